@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/DbUrl.h"
+
+#include <QString>
+#include <memory>
+
+namespace korvo::db {
+
+// Everything that differs between the two engines. No other code knows which engine it talks to.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+    static std::unique_ptr<Dialect> create(Engine engine);
+
+    virtual Engine engine() const = 0;
+    virtual QString driverName() const = 0;
+
+    // Expands the type tokens of a portable DDL text: {ID} {BIGID} {BIT} {FALSE} {TRUE} {BLOB}
+    // {DATETIME} {FLOAT} {TEXT}.
+    QString ddl(QString text) const;
+
+    // An expression for the server's current local time.
+    virtual QString nowExpression() const = 0;
+    // An ORDER BY expression that shuffles rows.
+    virtual QString randomOrder() const = 0;
+    // The statement that tells whether a table exists; binds the table name once.
+    virtual QString tableExistsQuery() const = 0;
+    // CREATE statement for a table private to the connection.
+    virtual QString createTempTable(const QString& name, const QString& columnsDdl) const;
+    // Case-insensitive substring match of column against a bound pattern.
+    virtual QString likeInsensitive(const QString& column) const = 0;
+
+protected:
+    virtual QString typeFor(const QString& token) const = 0;
+};
+
+} // namespace korvo::db

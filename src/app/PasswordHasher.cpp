@@ -1,0 +1,54 @@
+#include "app/PasswordHasher.h"
+
+#include <sodium.h>
+#include <stdexcept>
+
+namespace korvo::app::PasswordHasher {
+namespace {
+
+Cost currentCost = Cost::Interactive;
+
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium cannot be initialised");
+}
+
+} // namespace
+
+void setCost(Cost cost)
+{
+    currentCost = cost;
+}
+
+QString hash(const QString& password)
+{
+    ensureSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    const bool minimal = currentCost == Cost::Minimal;
+    if (crypto_pwhash_str_alg(out, utf8.constData(), quint64(utf8.size()),
+                              minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
+}
+
+bool isHash(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("$argon2id$"));
+}
+
+bool verify(const QString& stored, const QString& password)
+{
+    if (!isHash(stored))
+        return stored == password;
+    ensureSodium();
+    const QByteArray h = stored.toLatin1();
+    const QByteArray p = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), p.constData(), quint64(p.size())) == 0;
+}
+
+} // namespace korvo::app::PasswordHasher

@@ -1,0 +1,99 @@
+#include "app/Provisioning.h"
+
+#include "app/PasswordHasher.h"
+#include "db/CourseStore.h"
+#include "db/CourseTables.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "db/UserStore.h"
+
+namespace korvo::app::Provisioning {
+
+void init(db::Database& db, const QString& adminPassword)
+{
+    if (db::Schema::state(db) != db::Schema::State::Empty)
+        throw db::DbError(QStringLiteral("the database already has a schema"));
+    db::Schema::create(db);
+    db::Transaction tx(db);
+    db::UserStore users(db);
+    // Department 1 is the super users' department.
+    db.exec(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_id, mulu_name, ID_Parent, child, pws) VALUES (1, ?, 0, ?, '')"),
+            {QStringLiteral("系统管理"), false});
+    if (db.engine() == db::Engine::PostgreSQL)
+        db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('student_dep', 'mulu_id'), 1)"));
+    db::UserRow admin;
+    admin.account = 0;
+    admin.accountName = AdminLogin;
+    admin.name = QStringLiteral("系统管理员");
+    admin.passwordHash = PasswordHasher::hash(adminPassword);
+    admin.department = 1;
+    admin.invigilate = admin.grade = admin.queryScores = true;
+    users.addUser(admin);
+    tx.commit();
+}
+
+DemoSummary demo(db::Database& db, const QString& demoPassword)
+{
+    DemoSummary summary;
+    summary.courseId = db::CourseStore(db).addCourse(QStringLiteral("电工基础"));
+    const int c = summary.courseId;
+
+    db::Transaction tx(db);
+    const QString mulu = db::courseTable(db::CourseTable::Mulu, c);
+    auto addCatalogue = [&](const QString& name, int parent) {
+        const int id = int(db.insert(QStringLiteral("INSERT INTO ") + mulu +
+                                         QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, ?, ?, '')"),
+                                     {name, parent, false}, QStringLiteral("MULU_ID")));
+        if (parent != 0)
+            db.exec(QStringLiteral("UPDATE ") + mulu + QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"), {true, parent});
+        return id;
+    };
+    const int ch1 = addCatalogue(QStringLiteral("第一章 直流电路"), 0);
+    const int s11 = addCatalogue(QStringLiteral("第一节 电路的基本概念"), ch1);
+    const int s12 = addCatalogue(QStringLiteral("第二节 欧姆定律"), ch1);
+    const int ch2 = addCatalogue(QStringLiteral("第二章 交流电路"), 0);
+    const int s21 = addCatalogue(QStringLiteral("第一节 正弦交流电"), ch2);
+    const int ch3 = addCatalogue(QStringLiteral("第三章 安全用电"), 0);
+
+    db::UserStore users(db);
+    const int dep = users.addDepartment(QStringLiteral("培训中心"), 0);
+    const QString hash = PasswordHasher::hash(demoPassword);
+
+    db::UserRow teacher;
+    teacher.account = 1001;
+    teacher.accountName = QStringLiteral("teacher");
+    teacher.name = QStringLiteral("王老师");
+    teacher.passwordHash = hash;
+    teacher.department = dep;
+    teacher.invigilate = teacher.grade = teacher.queryScores = true;
+    users.addUser(teacher);
+    users.setCourseRights(teacher.account, c, {true, false, true, false});
+    for (int m : {ch1, s11, s12, ch2, s21, ch3})
+        users.grantAllCatalogueRights(teacher.account, c, m);
+
+    db::UserRow author;
+    author.account = 1002;
+    author.accountName = QStringLiteral("author");
+    author.name = QStringLiteral("李编辑");
+    author.passwordHash = hash;
+    author.department = dep;
+    users.addUser(author);
+    users.setCourseRights(author.account, c, {false, true, false, false});
+    for (int m : {ch1, s11, s12})
+        users.grantAllCatalogueRights(author.account, c, m);
+
+    db::UserRow student;
+    student.account = 2001;
+    student.accountName = QStringLiteral("student");
+    student.name = QStringLiteral("张学员");
+    student.passwordHash = hash;
+    student.department = dep;
+    users.addUser(student);
+
+    tx.commit();
+    summary.logins = {teacher.accountName, author.accountName, student.accountName};
+    return summary;
+}
+
+} // namespace korvo::app::Provisioning

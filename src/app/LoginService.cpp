@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 
-#include <QSqlRecord>
+#include <limits>
 
 namespace korvo::app {
 
@@ -33,7 +33,8 @@ LoginService::Outcome LoginService::login(const QString& typedName, const QStrin
 
     bool isNumber = false;
     qint64 account = typedName.toLongLong(&isNumber);
-    if (!isNumber)
+    // A number outside the account range cannot name an account (and would overflow the column).
+    if (!isNumber || account < std::numeric_limits<qint32>::min() || account > std::numeric_limits<qint32>::max())
         account = -1;
 
     struct Row

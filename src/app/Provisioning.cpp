@@ -36,10 +36,9 @@ void init(db::Database& db, const QString& adminPassword)
 DemoSummary demo(db::Database& db, const QString& demoPassword)
 {
     DemoSummary summary;
-    summary.courseId = db::CourseStore(db).addCourse(QStringLiteral("电工基础"));
-    const int c = summary.courseId;
-
     db::Transaction tx(db);
+    summary.courseId = db::CourseStore(db).createCourse(QStringLiteral("电工基础"));
+    const int c = summary.courseId;
     const QString mulu = db::courseTable(db::CourseTable::Mulu, c);
     auto addCatalogue = [&](const QString& name, int parent) {
         const int id = int(db.insert(QStringLiteral("INSERT INTO ") + mulu +

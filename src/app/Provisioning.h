@@ -24,7 +24,8 @@ struct DemoSummary
     int courseId = 0;
     QStringList logins;
 };
-// A demo course with a small catalogue tree and a few users with rights, all with demoPassword.
+// A demo course with a small catalogue tree and a few users with rights, all with demoPassword, in one
+// transaction. Throws DbError (and writes nothing) when a demo account is taken.
 DemoSummary demo(db::Database& db, const QString& demoPassword);
 
 } // namespace Provisioning

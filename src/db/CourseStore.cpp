@@ -9,12 +9,18 @@ namespace korvo::db {
 int CourseStore::addCourse(const QString& name)
 {
     Transaction tx(m_db);
+    const int id = createCourse(name);
+    tx.commit();
+    return id;
+}
+
+int CourseStore::createCourse(const QString& name)
+{
     const int id = int(m_db.insert(QStringLiteral("INSERT INTO COURSE (COURSE_NAME, CourseOrder) VALUES (?, "
                                                   "(SELECT coalesce(max(CourseOrder), 0) + 1 FROM COURSE))"),
                                    {name}, QStringLiteral("COURSE_ID")));
     CourseTables::create(m_db, id);
     insertDefaults(id);
-    tx.commit();
     return id;
 }
 

@@ -23,6 +23,8 @@ public:
 
     // Inserts the course, creates its tables and fills the default parameter rows; returns its number.
     int addCourse(const QString& name);
+    // The same inside the caller's transaction.
+    int createCourse(const QString& name);
     // Deletes the course row and drops its tables. False when there is no such course.
     bool removeCourse(int courseId);
     bool rename(int courseId, const QString& name);

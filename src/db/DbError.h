@@ -12,7 +12,8 @@ class DbError : public std::runtime_error
 {
 public:
     explicit DbError(const QString& what, const QSqlError& error = {})
-        : std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString()), m_error(error)
+        : std::runtime_error((error.text().trimmed().isEmpty() ? what : what + QStringLiteral(": ") + error.text().trimmed()).toStdString()),
+          m_error(error)
     {
     }
     const QSqlError& sqlError() const { return m_error; }

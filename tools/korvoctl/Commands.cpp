@@ -1,0 +1,272 @@
+#include "korvoctl/Commands.h"
+
+#include "app/PasswordHasher.h"
+#include "app/Provisioning.h"
+#include "db/CourseStore.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "db/UserStore.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <optional>
+
+namespace korvo::ctl {
+namespace {
+
+const char* const Usage =
+    "usage: korvoctl COMMAND --db DB [options]\n"
+    "  DB is sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n"
+    "commands:\n"
+    "  init --db DB --admin-password PW      create the schema and the administrator 'admin' (account 0)\n"
+    "  migrate --db DB                       bring an older schema up to date\n"
+    "  add-course --db DB --name NAME        create a course with its default parameters; prints its number\n"
+    "  add-user --db DB --account N --login NAME --name PERSON --password PW [--department N]\n"
+    "           [--invigilate] [--grade] [--query-scores] [--course C:ST,STMULU,SJ,SJMULU]...\n"
+    "  demo --db DB --password PW            fill a demo course, catalogues and users\n"
+    "  default-db                            print the embedded database the client uses by default\n"
+    "A password given as '-' is read from the first line of standard input.\n";
+
+struct UsageError
+{
+    QString text;
+};
+
+// Options of one command: "--name value" pairs and bare "--flag"s, each at most once unless repeatable.
+class Options
+{
+public:
+    Options(const QStringList& args, const QStringList& valueNames, const QStringList& flagNames,
+            const QStringList& repeatable = {})
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args[i];
+            if (!a.startsWith(QLatin1String("--")))
+                throw UsageError{QStringLiteral("unexpected argument '%1'").arg(a)};
+            const QString name = a.mid(2);
+            if (flagNames.contains(name)) {
+                m_flags << name;
+            } else if (valueNames.contains(name) || repeatable.contains(name)) {
+                if (i + 1 >= args.size())
+                    throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
+                if (!repeatable.contains(name) && m_values.contains(name))
+                    throw UsageError{QStringLiteral("%1 given twice").arg(a)};
+                m_values.insert(name, args[++i]);
+            } else {
+                throw UsageError{QStringLiteral("unknown option '%1'").arg(a)};
+            }
+        }
+    }
+    QString required(const QString& name) const
+    {
+        if (!m_values.contains(name) || m_values.value(name).isEmpty())
+            throw UsageError{QStringLiteral("--%1 is required").arg(name)};
+        return m_values.value(name);
+    }
+    QString value(const QString& name, const QString& fallback = {}) const { return m_values.value(name, fallback); }
+    QStringList values(const QString& name) const
+    {
+        QStringList v = m_values.values(name);
+        std::reverse(v.begin(), v.end());
+        return v;
+    }
+    bool flag(const QString& name) const { return m_flags.contains(name); }
+    int integer(const QString& name, std::optional<int> fallback = std::nullopt) const
+    {
+        if (!m_values.contains(name)) {
+            if (fallback)
+                return *fallback;
+            throw UsageError{QStringLiteral("--%1 is required").arg(name)};
+        }
+        bool ok = false;
+        const int v = m_values.value(name).toInt(&ok);
+        if (!ok)
+            throw UsageError{QStringLiteral("--%1 must be a whole number").arg(name)};
+        return v;
+    }
+
+private:
+    QMultiHash<QString, QString> m_values;
+    QStringList m_flags;
+};
+
+QString readPassword(const QString& given)
+{
+    if (given != QLatin1String("-"))
+        return given;
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+std::unique_ptr<db::Database> openDatabase(const QString& text, bool mayCreate)
+{
+    const auto url = db::DbUrl::parse(text);
+    if (!url)
+        throw UsageError{QStringLiteral("--db must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME")};
+    if (url->engine == db::Engine::SQLite && !mayCreate && !QFileInfo::exists(url->path))
+        throw db::DbError(QStringLiteral("database file %1 does not exist").arg(url->path));
+    return std::make_unique<db::Database>(*url, QStringLiteral("korvoctl"));
+}
+
+void requireCurrentSchema(db::Database& db)
+{
+    const auto state = db::Schema::state(db);
+    if (state != db::Schema::State::Current)
+        throw db::DbError(db::Schema::refusalMessage(state));
+}
+
+db::CourseRights parseRights(const QString& spec, int* courseId)
+{
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    *courseId = spec.left(colon).toInt(&ok);
+    if (colon < 0 || !ok)
+        throw UsageError{QStringLiteral("--course must be C:ST,STMULU,SJ,SJMULU (for example 3:1,0,1,0)")};
+    const QStringList parts = spec.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    db::CourseRights r;
+    bool* fields[] = {&r.updateSt, &r.updateStMulu, &r.updateSj, &r.updateSjMulu};
+    const QStringList names = {QStringLiteral("ST"), QStringLiteral("STMULU"), QStringLiteral("SJ"), QStringLiteral("SJMULU")};
+    const bool numeric = parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](const QString& p) {
+                             return p == QLatin1String("0") || p == QLatin1String("1");
+                         });
+    for (int i = 0; i < parts.size(); ++i) {
+        if (numeric) {
+            *fields[i] = parts[i] == QLatin1String("1");
+        } else {
+            const int n = names.indexOf(parts[i].toUpper());
+            if (n < 0)
+                throw UsageError{QStringLiteral("unknown course right '%1'").arg(parts[i])};
+            *fields[n] = true;
+        }
+    }
+    return r;
+}
+
+int cmdInit(const QStringList& args, QTextStream& out)
+{
+    Options o(args, {QStringLiteral("db"), QStringLiteral("admin-password")}, {});
+    const QString password = readPassword(o.required(QStringLiteral("admin-password")));
+    if (password.isEmpty())
+        throw UsageError{QStringLiteral("the administrator password must not be empty")};
+    auto db = openDatabase(o.required(QStringLiteral("db")), true);
+    app::Provisioning::init(*db, password);
+    out << "initialised " << db->url().displayText() << "; log in as 'admin'\n";
+    return Success;
+}
+
+int cmdMigrate(const QStringList& args, QTextStream& out)
+{
+    Options o(args, {QStringLiteral("db")}, {});
+    auto db = openDatabase(o.required(QStringLiteral("db")), false);
+    const int steps = db::Schema::migrate(*db);
+    out << (steps == 0 ? "schema is current\n" : QStringLiteral("ran %1 migration steps\n").arg(steps));
+    return Success;
+}
+
+int cmdAddCourse(const QStringList& args, QTextStream& out)
+{
+    Options o(args, {QStringLiteral("db"), QStringLiteral("name")}, {});
+    const QString name = o.required(QStringLiteral("name"));
+    auto db = openDatabase(o.required(QStringLiteral("db")), false);
+    requireCurrentSchema(*db);
+    out << db::CourseStore(*db).addCourse(name) << '\n';
+    return Success;
+}
+
+int cmdAddUser(const QStringList& args, QTextStream& out)
+{
+    Options o(args,
+              {QStringLiteral("db"), QStringLiteral("account"), QStringLiteral("login"), QStringLiteral("name"),
+               QStringLiteral("password"), QStringLiteral("department")},
+              {QStringLiteral("invigilate"), QStringLiteral("grade"), QStringLiteral("query-scores")},
+              {QStringLiteral("course")});
+    db::UserRow user;
+    user.account = o.integer(QStringLiteral("account"));
+    user.accountName = o.required(QStringLiteral("login"));
+    user.name = o.required(QStringLiteral("name"));
+    const QString password = readPassword(o.required(QStringLiteral("password")));
+    user.department = o.integer(QStringLiteral("department"), 1);
+    user.invigilate = o.flag(QStringLiteral("invigilate"));
+    user.grade = o.flag(QStringLiteral("grade"));
+    user.queryScores = o.flag(QStringLiteral("query-scores"));
+    QList<QPair<int, db::CourseRights>> rights;
+    for (const QString& spec : o.values(QStringLiteral("course"))) {
+        int course = 0;
+        const db::CourseRights r = parseRights(spec, &course);
+        rights.append({course, r});
+    }
+
+    auto db = openDatabase(o.required(QStringLiteral("db")), false);
+    requireCurrentSchema(*db);
+    db::UserStore users(*db);
+    if (users.accountExists(user.account))
+        throw db::DbError(QStringLiteral("account %1 already exists").arg(user.account));
+    if (!users.departmentExists(user.department))
+        throw db::DbError(QStringLiteral("department %1 does not exist").arg(user.department));
+    for (const auto& [course, r] : rights)
+        if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {course}).toInt() == 0)
+            throw db::DbError(QStringLiteral("course %1 does not exist").arg(course));
+    user.passwordHash = app::PasswordHasher::hash(password);
+    db::Transaction tx(*db);
+    users.addUser(user);
+    for (const auto& [course, r] : rights)
+        users.setCourseRights(user.account, course, r);
+    tx.commit();
+    out << "added user " << user.account << '\n';
+    return Success;
+}
+
+int cmdDemo(const QStringList& args, QTextStream& out)
+{
+    Options o(args, {QStringLiteral("db"), QStringLiteral("password")}, {});
+    const QString password = readPassword(o.required(QStringLiteral("password")));
+    auto db = openDatabase(o.required(QStringLiteral("db")), false);
+    requireCurrentSchema(*db);
+    const auto summary = app::Provisioning::demo(*db, password);
+    out << "demo course " << summary.courseId << "; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
+    return Success;
+}
+
+int cmdDefaultDb(QTextStream& out)
+{
+    out << "sqlite:" << QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        << "/KORVODB_TRAIN_WEB.sqlite\n";
+    return Success;
+}
+
+} // namespace
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
+        (args.isEmpty() ? err : out) << Usage;
+        return args.isEmpty() ? Failure : Success;
+    }
+    const QString command = args.first();
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == QLatin1String("init"))
+            return cmdInit(rest, out);
+        if (command == QLatin1String("migrate"))
+            return cmdMigrate(rest, out);
+        if (command == QLatin1String("add-course"))
+            return cmdAddCourse(rest, out);
+        if (command == QLatin1String("add-user"))
+            return cmdAddUser(rest, out);
+        if (command == QLatin1String("demo"))
+            return cmdDemo(rest, out);
+        if (command == QLatin1String("default-db"))
+            return cmdDefaultDb(out);
+        err << "korvoctl: unknown command '" << command << "'\n";
+    } catch (const UsageError& e) {
+        err << "korvoctl " << command << ": " << e.text << '\n';
+    } catch (const db::DbError& e) {
+        err << "korvoctl " << command << ": " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n';
+    } catch (const std::exception& e) {
+        err << "korvoctl " << command << ": " << e.what() << '\n';
+    }
+    return Failure;
+}
+
+} // namespace korvo::ctl

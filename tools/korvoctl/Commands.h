@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace korvo::ctl {
+
+enum ExitCode
+{
+    Success = 0,
+    Stopped = 1, // the work stopped on a message (import)
+    Failure = 2, // bad arguments, unreachable server, refused database
+};
+
+// Runs one korvoctl command (args without the program name). Results go to out, each error as one line
+// to err.
+int run(const QStringList& args, QTextStream& out, QTextStream& err);
+
+} // namespace korvo::ctl

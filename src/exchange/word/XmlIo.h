@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+#include <memory>
+
+namespace korvo::word {
+
+// Parsing and writing XML parts the way every part of a package must be handled: whitespace-only text
+// kept (a run holding one space is text), declaration kept, no DTD accepted, written without
+// indentation.
+class XmlIo
+{
+public:
+    static constexpr unsigned parseFlags =
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+
+    // Throws WordError (Corrupt, Doctype, TooLarge).
+    static std::unique_ptr<pugi::xml_document> parse(const QByteArray& data, const QString& partName,
+                                                     qint64 maxSize);
+    static QByteArray serialize(const pugi::xml_document& doc);
+    static QByteArray serialize(const pugi::xml_node& node);
+
+    // A fresh document with the standard declaration.
+    static std::unique_ptr<pugi::xml_document> create();
+};
+
+} // namespace korvo::word

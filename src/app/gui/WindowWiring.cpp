@@ -1,0 +1,15 @@
+#include "app/gui/WindowWiring.h"
+
+#include "app/Settings.h"
+#include "app/gui/WindowFactory.h"
+
+namespace korvo::app {
+
+void wireWindows(Settings& settings)
+{
+    WindowFactory& f = WindowFactory::instance();
+    (void)settings;
+    (void)f;
+}
+
+} // namespace korvo::app

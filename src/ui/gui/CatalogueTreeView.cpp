@@ -112,7 +112,8 @@ void CatalogueTreeView::showCheckBoxes(QTreeWidget* tree)
 
 void CatalogueTreeView::setChecked(QTreeWidgetItem* item, bool checked)
 {
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    if (!(item->flags() & Qt::ItemIsUserCheckable))
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 

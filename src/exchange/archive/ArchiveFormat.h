@@ -10,12 +10,30 @@
 // the next volume after a "NEXT:DISKnnn" record. All integers are 32-bit little-endian.
 namespace korvo::archive {
 
-enum class BackupMode { bmAll, bmIncremental };
-enum class CompressionLevel { clFastest, clNone, clDefault, clMax };
-enum class RestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
+enum class BackupMode
+{
+    bmAll,
+    bmIncremental
+};
+enum class CompressionLevel
+{
+    clFastest,
+    clNone,
+    clDefault,
+    clMax
+};
+enum class RestoreMode
+{
+    rmAll,
+    rmNoOverwrite,
+    rmNewer,
+    rmExisting,
+    rmExistingNewer
+};
 
 // Error numbers of a run; backupErrorText() gives the text shown for each.
-enum BackupError : int {
+enum BackupError : int
+{
     NoError = 0,
     CannotReadFile = 1,
     OverwritingFailed = 2,

@@ -47,7 +47,8 @@ bool ArchiveInput::nextVolume(int disk, const DiskRequest& request)
 {
     if (m_archiveName == QLatin1String(format::kStreamName)) {
         if (!request)
-            throw ArchiveFailure{CannotReadArchive, QStringLiteral("volume %1 of a stream archive was not supplied").arg(disk)};
+            throw ArchiveFailure{CannotReadArchive,
+                                 QStringLiteral("volume %1 of a stream archive was not supplied").arg(disk)};
         if (!request(quint16(disk)))
             return false;
         if (!attach(m_stream ? m_stream() : nullptr))
@@ -77,8 +78,9 @@ bool ArchiveInput::nextVolume(int disk, const DiskRequest& request)
 
 void ArchiveInput::endOfData() const
 {
-    throw ArchiveFailure{CannotReadArchive,
-                         QStringLiteral("the archive ends early (volume %1, offset %2)").arg(m_disk).arg(m_consumed)};
+    throw ArchiveFailure{
+        CannotReadArchive,
+        QStringLiteral("the archive ends early (volume %1, offset %2)").arg(m_disk).arg(m_consumed)};
 }
 
 void ArchiveInput::refill()

@@ -38,7 +38,8 @@ void ArchiveOutput::startVolume(const QString& fileName)
     }
     auto file = std::make_unique<QSaveFile>(fileName);
     if (!file->open(QIODevice::WriteOnly))
-        throw ArchiveFailure{CannotWriteArchive, QStringLiteral("cannot create %1: %2").arg(fileName, file->errorString())};
+        throw ArchiveFailure{CannotWriteArchive,
+                             QStringLiteral("cannot create %1: %2").arg(fileName, file->errorString())};
     m_device = file.get();
     m_volumes.push_back(std::move(file));
 }
@@ -51,9 +52,11 @@ void ArchiveOutput::open()
 bool ArchiveOutput::nextVolume(int disk, const DiskRequest& request)
 {
     if (disk > format::kMaxVolumes)
-        throw ArchiveFailure{CannotWriteArchive, QStringLiteral("more than %1 volumes").arg(format::kMaxVolumes)};
+        throw ArchiveFailure{CannotWriteArchive,
+                             QStringLiteral("more than %1 volumes").arg(format::kMaxVolumes)};
     if (isStream(m_archiveName) && !request)
-        throw ArchiveFailure{CannotWriteArchive, QStringLiteral("volume %1 of a stream archive was not supplied").arg(disk)};
+        throw ArchiveFailure{CannotWriteArchive,
+                             QStringLiteral("volume %1 of a stream archive was not supplied").arg(disk)};
     flush();
     if (request && !request(quint16(disk)))
         return false;
@@ -96,8 +99,9 @@ void ArchiveOutput::commit()
     flush();
     for (auto& volume : m_volumes) {
         if (!volume->commit())
-            throw ArchiveFailure{CannotWriteArchive,
-                                 QStringLiteral("cannot save %1: %2").arg(volume->fileName(), volume->errorString())};
+            throw ArchiveFailure{
+                CannotWriteArchive,
+                QStringLiteral("cannot save %1: %2").arg(volume->fileName(), volume->errorString())};
     }
     m_volumes.clear();
 }

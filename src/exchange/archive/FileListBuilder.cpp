@@ -25,7 +25,8 @@ public:
         }
         if (!recursive)
             return;
-        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, sort)) {
+        for (const QFileInfo& sub :
+             dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, sort)) {
             if (!sub.isSymLink())
                 search(sub.absoluteFilePath(), true);
         }
@@ -57,7 +58,8 @@ private:
 
 QStringList FileListBuilder::expand(const QStringList& masks, const QString& exclude)
 {
-    static const QRegularExpression recursiveSwitch(QStringLiteral("\\s+/s$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression recursiveSwitch(QStringLiteral("\\s+/s$"),
+                                                    QRegularExpression::CaseInsensitiveOption);
     Collector collector(exclude);
     for (const QString& entry : masks) {
         QString mask = entry.trimmed();

@@ -24,8 +24,9 @@ bool replaceFile(const QString& from, const QString& to)
 
 FolderRestore::FolderRestore(const QString& destination, RestoreMode mode, bool keepFolders,
                              RestoreFileHandler onRestoreFile, FileRestoredHandler onFileRestored)
-    : m_destination(QDir::cleanPath(QDir(destination).absolutePath())), m_mode(mode), m_keepFolders(keepFolders),
-      m_onRestoreFile(std::move(onRestoreFile)), m_onFileRestored(std::move(onFileRestored))
+    : m_destination(QDir::cleanPath(QDir(destination).absolutePath())), m_mode(mode),
+      m_keepFolders(keepFolders), m_onRestoreFile(std::move(onRestoreFile)),
+      m_onFileRestored(std::move(onFileRestored))
 {
 }
 
@@ -80,7 +81,8 @@ void FolderRestore::makeFolder(const QString& folder, bool confined)
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QString realDestination = QFileInfo(m_destination).canonicalFilePath();
     if (realFolder.isEmpty() || !RestorePath::isInside(realDestination, realFolder))
-        throw ArchiveFailure{UnsafeEntryName, QStringLiteral("%1 leads outside the destination folder").arg(folder)};
+        throw ArchiveFailure{UnsafeEntryName,
+                             QStringLiteral("%1 leads outside the destination folder").arg(folder)};
 }
 
 bool FolderRestore::begin(const QString& storedName, quint32 dosDate)
@@ -104,7 +106,8 @@ bool FolderRestore::begin(const QString& storedName, quint32 dosDate)
     auto file = std::make_unique<QTemporaryFile>(QFileInfo(name).absolutePath() + kTemporaryTemplate);
     file->setAutoRemove(false);
     if (!file->open())
-        throw ArchiveFailure{CannotReadFile, QStringLiteral("cannot create %1: %2").arg(name, file->errorString())};
+        throw ArchiveFailure{CannotReadFile,
+                             QStringLiteral("cannot create %1: %2").arg(name, file->errorString())};
     m_current = std::move(file);
     m_currentTarget = name;
     m_currentDate = dosDate;
@@ -114,8 +117,9 @@ bool FolderRestore::begin(const QString& storedName, quint32 dosDate)
 void FolderRestore::write(const char* data, qint64 size)
 {
     if (m_current->write(data, size) != size)
-        throw ArchiveFailure{OverwritingFailed,
-                             QStringLiteral("cannot write %1: %2").arg(m_currentTarget, m_current->errorString())};
+        throw ArchiveFailure{
+            OverwritingFailed,
+            QStringLiteral("cannot write %1: %2").arg(m_currentTarget, m_current->errorString())};
 }
 
 void FolderRestore::end()
@@ -126,11 +130,12 @@ void FolderRestore::end()
         m_onFileRestored(m_currentTarget, *m_current);
     }
     if (!m_current->flush())
-        throw ArchiveFailure{OverwritingFailed,
-                             QStringLiteral("cannot write %1: %2").arg(m_currentTarget, m_current->errorString())};
+        throw ArchiveFailure{
+            OverwritingFailed,
+            QStringLiteral("cannot write %1: %2").arg(m_currentTarget, m_current->errorString())};
     // Temporary files are private to their owner; a restored file gets the usual permissions.
-    m_current->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_current->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                              QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QDateTime date = DosDateTime::unpack(m_currentDate);
     if (date.isValid())
         m_current->setFileTime(date, QFileDevice::FileModificationTime);

@@ -27,7 +27,8 @@ QString RestorePath::relative(const QString& storedName, bool keepFolders)
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!keepFolders) {
         // The file name is what follows the last folder or drive separator.
-        const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char(':')));
+        const qsizetype cut =
+            std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char(':')));
         const QString base = name.mid(cut + 1);
         return isSafeComponent(base) ? base : QString();
     }

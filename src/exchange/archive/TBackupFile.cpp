@@ -60,8 +60,8 @@ QByteArray fileListText(const QList<BackupItem>& items, const QList<qint64>& siz
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BackupItem& item = items.at(i);
         const quint32 age = item.isFile() ? DosDateTime::fileAge(item.sourcePath) : item.dosDate;
-        text += item.storedName.toUtf8() + '\t' + QByteArray::number(qint32(age)) + '='
-                + QByteArray::number(sizes.at(i)) + "\r\n";
+        text += item.storedName.toUtf8() + '\t' + QByteArray::number(qint32(age)) + '=' +
+                QByteArray::number(sizes.at(i)) + "\r\n";
     }
     return text;
 }
@@ -194,8 +194,9 @@ bool TBackupFile::backupItems(const QList<BackupItem>& requested, const QString&
                     continue;
                 file.setFileName(item.sourcePath);
                 if (!file.open(QIODevice::ReadOnly))
-                    throw ArchiveFailure{CannotReadFile,
-                                         QStringLiteral("cannot open %1: %2").arg(item.sourcePath, file.errorString())};
+                    throw ArchiveFailure{
+                        CannotReadFile,
+                        QStringLiteral("cannot open %1: %2").arg(item.sourcePath, file.errorString())};
                 date = DosDateTime::fileAge(item.sourcePath);
                 source = &file;
             } else {
@@ -214,7 +215,8 @@ bool TBackupFile::backupItems(const QList<BackupItem>& requested, const QString&
             while (writeSegment(out, *source, deflater, freshVolume, item.storedName, done, total)) {
                 // The file goes on in the next volume.
                 ++disk;
-                const QByteArray record = format::kVolumeRecord + QByteArray::number(disk).rightJustified(3, '0');
+                const QByteArray record =
+                    format::kVolumeRecord + QByteArray::number(disk).rightJustified(3, '0');
                 out.writeInt32(qint32(record.size()));
                 out.write(record.constData(), record.size());
                 if (!out.nextVolume(disk, diskRequest())) {
@@ -239,8 +241,8 @@ bool TBackupFile::backupItems(const QList<BackupItem>& requested, const QString&
 
 // Writes one segment: "EC2\0", chunks, 0. Gives true when the volume limit cut it short and data of
 // the file remains for the next volume.
-bool TBackupFile::writeSegment(ArchiveOutput& out, QIODevice& source, ChunkDeflater& deflater, bool freshVolume,
-                               const QString& name, qint64& done, qint64 total)
+bool TBackupFile::writeSegment(ArchiveOutput& out, QIODevice& source, ChunkDeflater& deflater,
+                               bool freshVolume, const QString& name, qint64& done, qint64 total)
 {
     out.write(format::kSegmentMagic, sizeof format::kSegmentMagic);
     const qint64 limit = m_maxSize > 0 ? qint64(m_maxSize) - format::kVolumeReserve : 0;
@@ -254,7 +256,8 @@ bool TBackupFile::writeSegment(ArchiveOutput& out, QIODevice& source, ChunkDefla
             throw ArchiveFailure{CannotReadFile, QStringLiteral("cannot read %1").arg(name)};
         if (n == 0)
             break;
-        const int packed = deflater.compress(m_plain.constData(), int(n), m_packed.data(), format::kChunkSize);
+        const int packed =
+            deflater.compress(m_plain.constData(), int(n), m_packed.data(), format::kChunkSize);
         if (packed < 0)
             throw ArchiveFailure{CompressionError, QStringLiteral("compressing %1 failed").arg(name)};
         if (packed > 0) {
@@ -280,12 +283,14 @@ ArchiveInfo TBackupFile::readHeader(ArchiveInput& in)
     ArchiveInfo info;
     const qint32 titleLength = in.readInt32();
     if (titleLength < 0 || titleLength > format::kMaxTitleLength)
-        throw ArchiveFailure{InvalidArchiveType, QStringLiteral("title length %1 is out of range").arg(titleLength)};
+        throw ArchiveFailure{InvalidArchiveType,
+                             QStringLiteral("title length %1 is out of range").arg(titleLength)};
     info.title = QString::fromUtf8(in.readBytes(titleLength));
     info.totalSize = in.readInt32();
     info.fileCount = in.readInt32();
     if (info.fileCount < 0)
-        throw ArchiveFailure{InvalidArchiveType, QStringLiteral("file count %1 is negative").arg(info.fileCount)};
+        throw ArchiveFailure{InvalidArchiveType,
+                             QStringLiteral("file count %1 is negative").arg(info.fileCount)};
     return info;
 }
 
@@ -296,8 +301,9 @@ bool TBackupFile::decodeSegment(ArchiveInput& in, const ChunkWriter* write)
     char magic[sizeof format::kSegmentMagic];
     in.read(magic, sizeof magic);
     if (std::memcmp(magic, format::kSegmentMagic, sizeof magic) != 0)
-        throw ArchiveFailure{InvalidArchiveType,
-                             QStringLiteral("no segment at offset %1 of volume %2").arg(in.offset() - 4).arg(in.disk())};
+        throw ArchiveFailure{
+            InvalidArchiveType,
+            QStringLiteral("no segment at offset %1 of volume %2").arg(in.offset() - 4).arg(in.disk())};
     ChunkInflater inflater;
     if (!inflater.isValid())
         throw ArchiveFailure{CompressionError, QStringLiteral("cannot start the decompressor")};
@@ -307,9 +313,10 @@ bool TBackupFile::decodeSegment(ArchiveInput& in, const ChunkWriter* write)
             return true;
         // Neither form can be longer than a chunk: a compressed chunk had to fit the same area.
         if (length > format::kChunkSize || length < -format::kChunkSize)
-            throw ArchiveFailure{InvalidArchiveType, QStringLiteral("chunk length %1 at offset %2 is out of range")
-                                                         .arg(length)
-                                                         .arg(in.offset() - 4)};
+            throw ArchiveFailure{InvalidArchiveType,
+                                 QStringLiteral("chunk length %1 at offset %2 is out of range")
+                                     .arg(length)
+                                     .arg(in.offset() - 4)};
         const int n = length > 0 ? length : -length;
         if (!write) {
             in.skip(n);
@@ -323,11 +330,13 @@ bool TBackupFile::decodeSegment(ArchiveInput& in, const ChunkWriter* write)
         }
         const int plain = inflater.inflate(m_packed.constData(), n, m_plain.data(), format::kChunkSize);
         if (plain < 0)
-            throw ArchiveFailure{CompressionError,
-                                 QStringLiteral("damaged chunk at offset %1 of volume %2 (not one zlib stream of at most %3 bytes)")
-                                     .arg(in.offset() - n)
-                                     .arg(in.disk())
-                                     .arg(format::kChunkSize)};
+            throw ArchiveFailure{
+                CompressionError,
+                QStringLiteral(
+                    "damaged chunk at offset %1 of volume %2 (not one zlib stream of at most %3 bytes)")
+                    .arg(in.offset() - n)
+                    .arg(in.disk())
+                    .arg(format::kChunkSize)};
         if (!(*write)(m_plain.constData(), plain))
             return false;
     }
@@ -335,15 +344,21 @@ bool TBackupFile::decodeSegment(ArchiveInput& in, const ChunkWriter* write)
 
 void TBackupFile::readEntries(ArchiveInput& in, RestoreSink& sink, qint64 total)
 {
-    enum class Current { None, Write, Skip };
+    enum class Current
+    {
+        None,
+        Write,
+        Skip
+    };
     Current current = Current::None;
     qint64 restored = 0;
     int entries = 0;
     const ChunkWriter write = [&](const char* data, int size) {
         restored += size;
         if (restored > m_maxRestoredSize)
-            throw ArchiveFailure{InvalidArchiveType,
-                                 QStringLiteral("the archive unpacks to more than %1 bytes").arg(m_maxRestoredSize)};
+            throw ArchiveFailure{
+                InvalidArchiveType,
+                QStringLiteral("the archive unpacks to more than %1 bytes").arg(m_maxRestoredSize)};
         sink.write(data, size);
         return reportProgress(sink.currentName(), restored, total);
     };
@@ -353,17 +368,19 @@ void TBackupFile::readEntries(ArchiveInput& in, RestoreSink& sink, qint64 total)
         if (nameLength == 0)
             break;
         if (nameLength < 0 || nameLength > format::kMaxNameLength)
-            throw ArchiveFailure{InvalidArchiveType, QStringLiteral("name length %1 at offset %2 is out of range")
-                                                         .arg(nameLength)
-                                                         .arg(in.offset() - 4)};
+            throw ArchiveFailure{InvalidArchiveType,
+                                 QStringLiteral("name length %1 at offset %2 is out of range")
+                                     .arg(nameLength)
+                                     .arg(in.offset() - 4)};
         const QByteArray name = in.readBytes(nameLength);
 
         if (name.startsWith(format::kVolumeRecord)) {
             // The current file goes on in the next volume.
             const int disk = volumeRecordDisk(name);
             if (disk < 0 || current == Current::None || disk != in.disk() + 1)
-                throw ArchiveFailure{InvalidArchiveType, QStringLiteral("unexpected volume record \"%1\"")
-                                                             .arg(QString::fromLatin1(name))};
+                throw ArchiveFailure{
+                    InvalidArchiveType,
+                    QStringLiteral("unexpected volume record \"%1\"").arg(QString::fromLatin1(name))};
             if (!in.nextVolume(disk, diskRequest())) {
                 m_stopped = true;
                 return;
@@ -377,7 +394,8 @@ void TBackupFile::readEntries(ArchiveInput& in, RestoreSink& sink, qint64 total)
             sink.end();
         current = Current::None;
         if (++entries > m_maxEntries)
-            throw ArchiveFailure{InvalidArchiveType, QStringLiteral("more than %1 entries").arg(m_maxEntries)};
+            throw ArchiveFailure{InvalidArchiveType,
+                                 QStringLiteral("more than %1 entries").arg(m_maxEntries)};
         const quint32 date = quint32(in.readInt32());
         // The file list describes the archive; it is never restored as a file.
         const bool wanted = name != format::kFileListName && sink.begin(QString::fromUtf8(name), date);
@@ -424,8 +442,8 @@ bool TBackupFile::restoreInto(const QString& archiveName, RestoreSink& sink)
 
 bool TBackupFile::restore(const QString& archiveName, const QString& destination)
 {
-    FolderRestore sink(destination.isEmpty() ? QDir::currentPath() : destination, m_restoreMode, m_restoreFullPath,
-                       m_onRestoreFile, m_onFileRestored);
+    FolderRestore sink(destination.isEmpty() ? QDir::currentPath() : destination, m_restoreMode,
+                       m_restoreFullPath, m_onRestoreFile, m_onFileRestored);
     return restoreInto(archiveName, sink);
 }
 
@@ -451,13 +469,14 @@ std::optional<ArchiveInfo> TBackupFile::readArchiveInfo(const QString& archiveNa
         const ArchiveInfo info = readHeader(in);
         if (fileList) {
             const qint32 nameLength = in.readInt32();
-            if (nameLength == qint32(sizeof format::kFileListName - 1)
-                && in.readBytes(nameLength) == format::kFileListName) {
+            if (nameLength == qint32(sizeof format::kFileListName - 1) &&
+                in.readBytes(nameLength) == format::kFileListName) {
                 in.readInt32(); // date
                 QByteArray text;
                 const ChunkWriter append = [&](const char* data, int size) {
                     if (text.size() + size > kMaxFileListSize)
-                        throw ArchiveFailure{InvalidArchiveType, QStringLiteral("the file list is too large")};
+                        throw ArchiveFailure{InvalidArchiveType,
+                                             QStringLiteral("the file list is too large")};
                     text.append(data, size);
                     return true;
                 };

@@ -77,7 +77,8 @@ inline QStringList listFiles(const QString& folder)
 {
     QStringList files;
     QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (info.isDir()) {
             for (const QString& sub : listFiles(info.absoluteFilePath()))
                 files << info.fileName() + "/" + sub;

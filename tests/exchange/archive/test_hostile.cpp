@@ -82,9 +82,9 @@ TEST(ArchiveHostile, TruncatedAtEveryOffset)
 {
     TBackupFile writer;
     writer.setBackupTitle("webpart");
-    const QByteArray archive = packToMemory(writer, {BackupItem::fromData("zel.bck", markupBytes(300, 1)),
-                                                     BackupItem::fromData("empty", ""),
-                                                     BackupItem::fromData("zelmulu.bck", randomBytes(40, 2))});
+    const QByteArray archive = packToMemory(
+        writer, {BackupItem::fromData("zel.bck", markupBytes(300, 1)), BackupItem::fromData("empty", ""),
+                 BackupItem::fromData("zelmulu.bck", randomBytes(40, 2))});
     ASSERT_TRUE(restoreToMemory(archive).ok);
     for (qsizetype size = 0; size < archive.size(); ++size) {
         SCOPED_TRACE(size);
@@ -113,25 +113,52 @@ TEST(ArchiveHostile, DamagedArchives)
         int error;
     };
     const QList<Case> cases = {
-        {"first segment is not EC2", header() + entry("f") + QByteArray("EC3", 4) + le32(0) + le32(0), InvalidArchiveType},
-        {"later segment is not EC2", header() + good + entry("f") + QByteArray("ZIP\0", 4) + le32(0) + le32(0), InvalidArchiveType},
-        {"chunk inflates past 16384", header() + good + entry("f") + segmentMagic() + chunk(zlibOf(bombData)) + le32(0) + le32(0), CompressionError},
-        {"chunk inflates to a megabyte", header() + good + entry("f") + segmentMagic() + chunk(zlibOf(QByteArray(1 << 20, 'a'))) + le32(0) + le32(0), CompressionError},
-        {"chunk with bytes after its stream", header() + good + entry("f") + segmentMagic() + chunk(zlibOf("abc") + "xy") + le32(0) + le32(0), CompressionError},
-        {"chunk with a wrong checksum", header() + good + entry("f") + segmentMagic() + chunk(badSum) + le32(0) + le32(0), CompressionError},
-        {"chunk that is not zlib", header() + good + entry("f") + segmentMagic() + chunk("not zlib at all") + le32(0) + le32(0), CompressionError},
-        {"chunk longer than the file", header() + good + entry("f") + segmentMagic() + le32(16000) + QByteArray(10, 'x'), CannotReadArchive},
-        {"stored chunk longer than the file", header() + good + entry("f") + segmentMagic() + le32(-100) + QByteArray(10, 'x'), CannotReadArchive},
-        {"most negative length", header() + good + entry("f") + segmentMagic() + le32(std::numeric_limits<qint32>::min()) + le32(0), InvalidArchiveType},
-        {"stored chunk over 16384", header() + good + entry("f") + segmentMagic() + le32(-16385) + QByteArray(16385, 'x') + le32(0) + le32(0), InvalidArchiveType},
-        {"compressed chunk over 16384", header() + good + entry("f") + segmentMagic() + le32(16385) + QByteArray(16385, 'x') + le32(0) + le32(0), InvalidArchiveType},
-        {"huge name length", header() + good + le32(std::numeric_limits<qint32>::max()) + "abc", InvalidArchiveType},
+        {"first segment is not EC2", header() + entry("f") + QByteArray("EC3", 4) + le32(0) + le32(0),
+         InvalidArchiveType},
+        {"later segment is not EC2",
+         header() + good + entry("f") + QByteArray("ZIP\0", 4) + le32(0) + le32(0), InvalidArchiveType},
+        {"chunk inflates past 16384",
+         header() + good + entry("f") + segmentMagic() + chunk(zlibOf(bombData)) + le32(0) + le32(0),
+         CompressionError},
+        {"chunk inflates to a megabyte",
+         header() + good + entry("f") + segmentMagic() + chunk(zlibOf(QByteArray(1 << 20, 'a'))) + le32(0) +
+             le32(0),
+         CompressionError},
+        {"chunk with bytes after its stream",
+         header() + good + entry("f") + segmentMagic() + chunk(zlibOf("abc") + "xy") + le32(0) + le32(0),
+         CompressionError},
+        {"chunk with a wrong checksum",
+         header() + good + entry("f") + segmentMagic() + chunk(badSum) + le32(0) + le32(0), CompressionError},
+        {"chunk that is not zlib",
+         header() + good + entry("f") + segmentMagic() + chunk("not zlib at all") + le32(0) + le32(0),
+         CompressionError},
+        {"chunk longer than the file",
+         header() + good + entry("f") + segmentMagic() + le32(16000) + QByteArray(10, 'x'),
+         CannotReadArchive},
+        {"stored chunk longer than the file",
+         header() + good + entry("f") + segmentMagic() + le32(-100) + QByteArray(10, 'x'), CannotReadArchive},
+        {"most negative length",
+         header() + good + entry("f") + segmentMagic() + le32(std::numeric_limits<qint32>::min()) + le32(0),
+         InvalidArchiveType},
+        {"stored chunk over 16384",
+         header() + good + entry("f") + segmentMagic() + le32(-16385) + QByteArray(16385, 'x') + le32(0) +
+             le32(0),
+         InvalidArchiveType},
+        {"compressed chunk over 16384",
+         header() + good + entry("f") + segmentMagic() + le32(16385) + QByteArray(16385, 'x') + le32(0) +
+             le32(0),
+         InvalidArchiveType},
+        {"huge name length", header() + good + le32(std::numeric_limits<qint32>::max()) + "abc",
+         InvalidArchiveType},
         {"negative name length", header() + good + le32(-5) + "abc", InvalidArchiveType},
         {"huge title length", le32(std::numeric_limits<qint32>::max()) + "title", CannotReadArchive},
         {"negative file count", text("t") + le32(0) + le32(-1) + le32(0), CannotReadArchive},
-        {"volume record without a file", header() + text("NEXT:DISK002") + segmentMagic() + le32(0) + le32(0), InvalidArchiveType},
-        {"volume record skipping disks", header() + good + text("NEXT:DISK009") + segmentMagic() + le32(0) + le32(0), InvalidArchiveType},
-        {"volume record without digits", header() + good + text("NEXT:DISKabc") + segmentMagic() + le32(0) + le32(0), InvalidArchiveType},
+        {"volume record without a file", header() + text("NEXT:DISK002") + segmentMagic() + le32(0) + le32(0),
+         InvalidArchiveType},
+        {"volume record skipping disks",
+         header() + good + text("NEXT:DISK009") + segmentMagic() + le32(0) + le32(0), InvalidArchiveType},
+        {"volume record without digits",
+         header() + good + text("NEXT:DISKabc") + segmentMagic() + le32(0) + le32(0), InvalidArchiveType},
         {"no closing zero", header() + good, CannotReadArchive},
     };
     for (const Case& c : cases) {
@@ -156,7 +183,8 @@ TEST(ArchiveHostile, InvalidArchiveTypeIsReported)
     TBackupFile backup;
     backup.setStream(&buffer);
     QStringList messages;
-    backup.setOnError([&](int error, const QString& text) { messages << QString::number(error) + " " + text; });
+    backup.setOnError(
+        [&](int error, const QString& text) { messages << QString::number(error) + " " + text; });
     EXPECT_FALSE(backup.restore(":STREAM", QString()));
     EXPECT_EQ(messages, QStringList({"5 Invalid archive type"}));
 
@@ -194,7 +222,8 @@ TEST(ArchiveHostile, NamesLeavingTheDestination)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name.toStdString() << (c.fullPath ? " full path" : ""));
-        const QByteArray archive = header() + goodEntry() + entry(c.name) + segmentMagic() + chunk(zlibOf("evil")) + le32(0) + le32(0);
+        const QByteArray archive = header() + goodEntry() + entry(c.name) + segmentMagic() +
+                                   chunk(zlibOf("evil")) + le32(0) + le32(0);
         QTemporaryDir outer;
         const QString destination = outer.filePath("a/b/dest");
         QDir().mkpath(destination);
@@ -213,7 +242,8 @@ TEST(ArchiveHostile, LinksInsideTheDestination)
     QTemporaryDir outside, dest;
     // A folder of the destination that links elsewhere is not followed.
     QFile::link(outside.path(), dest.filePath("link"));
-    const QByteArray viaFolder = header(1) + entry("c:\\link\\x.txt") + segmentMagic() + chunk(zlibOf("x")) + le32(0) + le32(0);
+    const QByteArray viaFolder =
+        header(1) + entry("c:\\link\\x.txt") + segmentMagic() + chunk(zlibOf("x")) + le32(0) + le32(0);
     const Outcome folder = restoreToFolder(viaFolder, true, dest.path());
     EXPECT_FALSE(folder.ok);
     EXPECT_EQ(folder.error, UnsafeEntryName);
@@ -222,7 +252,8 @@ TEST(ArchiveHostile, LinksInsideTheDestination)
     // A target that is a link is replaced, never written through.
     writeFile(outside.filePath("victim.txt"), "untouched");
     QFile::link(outside.filePath("victim.txt"), dest.filePath("f.txt"));
-    const QByteArray overLink = header(1) + entry("f.txt") + segmentMagic() + chunk(zlibOf("new")) + le32(0) + le32(0);
+    const QByteArray overLink =
+        header(1) + entry("f.txt") + segmentMagic() + chunk(zlibOf("new")) + le32(0) + le32(0);
     EXPECT_TRUE(restoreToFolder(overLink, false, dest.path()).ok);
     EXPECT_EQ(readAll(outside.filePath("victim.txt")), "untouched");
     EXPECT_FALSE(QFileInfo(dest.filePath("f.txt")).isSymLink());
@@ -232,8 +263,9 @@ TEST(ArchiveHostile, LinksInsideTheDestination)
 TEST(ArchiveHostile, EntryAndSizeLimits)
 {
     TBackupFile writer;
-    const QByteArray archive = packToMemory(writer, {BackupItem::fromData("a", QByteArray(3000, 'a')),
-                                                     BackupItem::fromData("b", "b"), BackupItem::fromData("c", "c")});
+    const QByteArray archive =
+        packToMemory(writer, {BackupItem::fromData("a", QByteArray(3000, 'a')),
+                              BackupItem::fromData("b", "b"), BackupItem::fromData("c", "c")});
     TBackupFile backup;
     QList<ArchiveFile> files;
     backup.setMaxEntries(2);

@@ -21,7 +21,8 @@ QByteArray storedZlib(const QByteArray& data)
     out += char(~len & 0xFF);
     out += char((~len >> 8) & 0xFF);
     out += data;
-    const uLong sum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+    const uLong sum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
     QByteArray tail(4, '\0');
     qToBigEndian(quint32(sum), tail.data());
     return out + tail;
@@ -65,22 +66,25 @@ TEST(ArchiveLayout, SmallArchiveBytes)
 
     const QByteArray date("\xCA\x73\xB1\x56", 4);
     QByteArray expected;
-    expected += QByteArray("\x07\0\0\0webpart", 11);      // title
-    expected += QByteArray("\x03\x40\0\0", 4);             // total size 3 + 0 + 16384
-    expected += QByteArray("\x03\0\0\0", 4);               // file count
-    expected += QByteArray("\x05\0\0\0a.txt", 9) + date;   // entry "a.txt"
+    expected += QByteArray("\x07\0\0\0webpart", 11);     // title
+    expected += QByteArray("\x03\x40\0\0", 4);           // total size 3 + 0 + 16384
+    expected += QByteArray("\x03\0\0\0", 4);             // file count
+    expected += QByteArray("\x05\0\0\0a.txt", 9) + date; // entry "a.txt"
     expected += QByteArray("EC2\0", 4);
-    expected += QByteArray("\x0E\0\0\0", 4);               // a 14-byte zlib stream
-    expected += QByteArray("\x78\x01\x01\x03\x00\xFC\xFF" "abc" "\x02\x4D\x01\x27", 14);
-    expected += QByteArray("\0\0\0\0", 4);                 // end of segment
-    expected += QByteArray("\x01\0\0\0e", 5) + date;       // entry "e": no chunk
+    expected += QByteArray("\x0E\0\0\0", 4); // a 14-byte zlib stream
+    expected += QByteArray("\x78\x01\x01\x03\x00\xFC\xFF"
+                           "abc"
+                           "\x02\x4D\x01\x27",
+                           14);
+    expected += QByteArray("\0\0\0\0", 4);           // end of segment
+    expected += QByteArray("\x01\0\0\0e", 5) + date; // entry "e": no chunk
     expected += QByteArray("EC2\0\0\0\0\0", 8);
-    expected += QByteArray("\x05\0\0\0x.bin", 9) + date;   // entry "x.bin"
+    expected += QByteArray("\x05\0\0\0x.bin", 9) + date; // entry "x.bin"
     expected += QByteArray("EC2\0", 4);
-    expected += QByteArray("\x00\xC0\xFF\xFF", 4);         // -16384: stored
+    expected += QByteArray("\x00\xC0\xFF\xFF", 4); // -16384: stored
     expected += chunk;
-    expected += QByteArray("\0\0\0\0", 4);                 // end of segment
-    expected += QByteArray("\0\0\0\0", 4);                 // end of archive
+    expected += QByteArray("\0\0\0\0", 4); // end of segment
+    expected += QByteArray("\0\0\0\0", 4); // end of archive
     EXPECT_EQ(archive.toHex(), expected.toHex());
 }
 
@@ -94,12 +98,8 @@ TEST(ArchiveLayout, UncompressedChunkForms)
         QList<qint32> chunkLengths;
     };
     const QList<Case> cases = {
-        {1, {12}},
-        {16373, {16384}},
-        {16374, {-16374}},
-        {16384, {-16384}},
-        {16385, {-16384, 12}},
-        {2 * 16384 + 100, {-16384, -16384, 111}},
+        {1, {12}},         {16373, {16384}},      {16374, {-16374}},
+        {16384, {-16384}}, {16385, {-16384, 12}}, {2 * 16384 + 100, {-16384, -16384, 111}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -151,7 +151,8 @@ TEST(ArchiveLayout, CompressionLevelsGiveTheirZlibStreams)
             QByteArray expected(int(compressBound(uLong(piece.size()))), '\0');
             uLongf size = uLongf(expected.size());
             ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &size,
-                                reinterpret_cast<const Bytef*>(piece.constData()), uLong(piece.size()), c.zlibLevel),
+                                reinterpret_cast<const Bytef*>(piece.constData()), uLong(piece.size()),
+                                c.zlibLevel),
                       Z_OK);
             expected.truncate(qsizetype(size));
             ASSERT_EQ(archive.mid(at, 4), le32(qint32(size)));

@@ -19,12 +19,14 @@ TEST(ArchiveRoundTrip, SizesAroundChunkBoundaries)
         for (const int size : sizes) {
             SCOPED_TRACE(testing::Message() << "level " << int(level) << " size " << size);
             // Mixed content: a compressible half and a random half, so chunks take both forms.
-            const QByteArray data = markupBytes(size / 2, unsigned(size)) + randomBytes(size - size / 2, unsigned(size));
+            const QByteArray data =
+                markupBytes(size / 2, unsigned(size)) + randomBytes(size - size / 2, unsigned(size));
             TBackupFile backup;
             backup.setCompressionLevel(level);
             bool ok = false;
             const QByteArray archive = packToMemory(
-                backup, {BackupItem::fromData("one", data, fixedTime()), BackupItem::fromData("two", "tail")}, &ok);
+                backup, {BackupItem::fromData("one", data, fixedTime()), BackupItem::fromData("two", "tail")},
+                &ok);
             ASSERT_TRUE(ok);
             QList<ArchiveFile> files;
             ASSERT_TRUE(unpackFromMemory(backup, archive, files)) << backup.errorDetail().toStdString();
@@ -69,7 +71,12 @@ TEST(ArchiveRoundTrip, FilesOnDiskIntoFolder)
 TEST(ArchiveRestore, RestoreModes)
 {
     const QDateTime archived = fixedTime();
-    enum class Target { Missing, Older, Newer };
+    enum class Target
+    {
+        Missing,
+        Older,
+        Newer
+    };
     struct Case
     {
         RestoreMode mode;
@@ -77,16 +84,24 @@ TEST(ArchiveRestore, RestoreModes)
         bool restored;
     };
     const QList<Case> cases = {
-        {RestoreMode::rmAll, Target::Missing, true},          {RestoreMode::rmAll, Target::Older, true},
-        {RestoreMode::rmAll, Target::Newer, true},            {RestoreMode::rmNoOverwrite, Target::Missing, true},
-        {RestoreMode::rmNoOverwrite, Target::Older, false},   {RestoreMode::rmNewer, Target::Missing, true},
-        {RestoreMode::rmNewer, Target::Older, true},          {RestoreMode::rmNewer, Target::Newer, false},
-        {RestoreMode::rmExisting, Target::Missing, false},    {RestoreMode::rmExisting, Target::Older, true},
-        {RestoreMode::rmExisting, Target::Newer, true},       {RestoreMode::rmExistingNewer, Target::Missing, false},
-        {RestoreMode::rmExistingNewer, Target::Older, true},  {RestoreMode::rmExistingNewer, Target::Newer, false},
+        {RestoreMode::rmAll, Target::Missing, true},
+        {RestoreMode::rmAll, Target::Older, true},
+        {RestoreMode::rmAll, Target::Newer, true},
+        {RestoreMode::rmNoOverwrite, Target::Missing, true},
+        {RestoreMode::rmNoOverwrite, Target::Older, false},
+        {RestoreMode::rmNewer, Target::Missing, true},
+        {RestoreMode::rmNewer, Target::Older, true},
+        {RestoreMode::rmNewer, Target::Newer, false},
+        {RestoreMode::rmExisting, Target::Missing, false},
+        {RestoreMode::rmExisting, Target::Older, true},
+        {RestoreMode::rmExisting, Target::Newer, true},
+        {RestoreMode::rmExistingNewer, Target::Missing, false},
+        {RestoreMode::rmExistingNewer, Target::Older, true},
+        {RestoreMode::rmExistingNewer, Target::Newer, false},
     };
     TBackupFile writer;
-    const QByteArray archive = packToMemory(writer, {BackupItem::fromData("/old/place/f.txt", "archived", archived)});
+    const QByteArray archive =
+        packToMemory(writer, {BackupItem::fromData("/old/place/f.txt", "archived", archived)});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " target " << int(c.target));
         QTemporaryDir dir;
@@ -102,8 +117,9 @@ TEST(ArchiveRestore, RestoreModes)
         backup.setStream(&buffer);
         backup.setRestoreMode(c.mode);
         ASSERT_TRUE(backup.restore(":STREAM", dir.path()));
-        const QByteArray expected = c.restored ? QByteArray("archived")
-                                               : c.target == Target::Missing ? QByteArray() : QByteArray("on disk");
+        const QByteArray expected = c.restored                    ? QByteArray("archived")
+                                    : c.target == Target::Missing ? QByteArray()
+                                                                  : QByteArray("on disk");
         EXPECT_EQ(readAll(target), expected);
         EXPECT_EQ(listFiles(dir.path()).size(), c.target == Target::Missing && !c.restored ? 0 : 1);
     }
@@ -115,7 +131,8 @@ TEST(ArchiveRestore, ExistingModeIntoEmptyFolder)
 {
     QTemporaryDir dir;
     TBackupFile backup;
-    const QByteArray archive = packToMemory(backup, {BackupItem::fromData("zel.bck", "x"), BackupItem::fromData("zelmulu.bck", "y")});
+    const QByteArray archive = packToMemory(
+        backup, {BackupItem::fromData("zel.bck", "x"), BackupItem::fromData("zelmulu.bck", "y")});
     QBuffer buffer;
     buffer.setData(archive);
     buffer.open(QIODevice::ReadOnly);
@@ -162,7 +179,8 @@ TEST(ArchiveRestore, RestoreFileHandlerRenamesAndVetoes)
 {
     QTemporaryDir dir;
     TBackupFile backup;
-    const QByteArray archive = packToMemory(backup, {BackupItem::fromData("keep.txt", "k"), BackupItem::fromData("drop.txt", "d")});
+    const QByteArray archive =
+        packToMemory(backup, {BackupItem::fromData("keep.txt", "k"), BackupItem::fromData("drop.txt", "d")});
     QBuffer buffer;
     buffer.setData(archive);
     buffer.open(QIODevice::ReadOnly);
@@ -174,7 +192,9 @@ TEST(ArchiveRestore, RestoreFileHandlerRenamesAndVetoes)
         else
             name = "renamed.txt";
     });
-    backup.setOnFileRestored([&](const QString& name, QIODevice& stream) { restored << QFileInfo(name).fileName() + "=" + stream.readAll(); });
+    backup.setOnFileRestored([&](const QString& name, QIODevice& stream) {
+        restored << QFileInfo(name).fileName() + "=" + stream.readAll();
+    });
     ASSERT_TRUE(backup.restore(":STREAM", dir.path()));
     EXPECT_EQ(listFiles(dir.path()), QStringList({"renamed.txt"}));
     EXPECT_EQ(restored, QStringList({"renamed.txt=k"}));
@@ -184,7 +204,8 @@ TEST(ArchiveRestore, ProgressReachesFullAndCanStop)
 {
     QTemporaryDir dir;
     TBackupFile backup;
-    const QList<BackupItem> items = {BackupItem::fromData("a", randomBytes(50000, 4)), BackupItem::fromData("b", randomBytes(50000, 5))};
+    const QList<BackupItem> items = {BackupItem::fromData("a", randomBytes(50000, 4)),
+                                     BackupItem::fromData("b", randomBytes(50000, 5))};
     QList<int> percents;
     backup.setOnProgress([&](const QString&, int percent, bool&) { percents << percent; });
     const QByteArray archive = packToMemory(backup, items);

@@ -22,7 +22,8 @@ protected:
     {
         backup.setMaxSize(maxSize);
         backup.setCompressionLevel(CompressionLevel::clFastest);
-        return backup.backupItems({BackupItem::fromData("big.bin", big), BackupItem::fromData("small.txt", "after")}, archive);
+        return backup.backupItems(
+            {BackupItem::fromData("big.bin", big), BackupItem::fromData("small.txt", "after")}, archive);
     }
 
     QTemporaryDir dir;
@@ -117,7 +118,8 @@ TEST_F(ArchiveVolumes, StreamVolumesComeFromTheHandler)
     qDeleteAll(volumes);
     volumes.clear();
     nextBuffer(backup, QIODevice::ReadOnly, written[0]);
-    backup.setOnNeedDisk([&](quint16 disk, bool&) { nextBuffer(backup, QIODevice::ReadOnly, written[disk - 1]); });
+    backup.setOnNeedDisk(
+        [&](quint16 disk, bool&) { nextBuffer(backup, QIODevice::ReadOnly, written[disk - 1]); });
     QList<ArchiveFile> files;
     ASSERT_TRUE(backup.restoreToMemory(":STREAM", files)) << backup.errorDetail().toStdString();
     ASSERT_EQ(files.size(), 1);

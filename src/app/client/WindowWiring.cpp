@@ -1,4 +1,4 @@
-#include "app/gui/WindowWiring.h"
+#include "app/client/WindowWiring.h"
 
 #include "app/Settings.h"
 #include "app/gui/WindowFactory.h"

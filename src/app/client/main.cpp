@@ -3,7 +3,7 @@
 #include "app/Settings.h"
 #include "app/SettingsLoader.h"
 #include "app/gui/TUserLoginForm.h"
-#include "app/gui/WindowWiring.h"
+#include "app/client/WindowWiring.h"
 #include "ui/gui/QtDialogs.h"
 
 #include <QApplication>

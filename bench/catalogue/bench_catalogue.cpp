@@ -43,8 +43,8 @@ void fillCatalogue(Target& t)
     const QString insert = QStringLiteral("INSERT INTO ") + t.table +
                            QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, ?, ?, '')");
     for (int r = 0; r < Roots; ++r) {
-        const qint64 root = t.db->insert(insert, {QStringLiteral("第%1部分").arg(r + 1), 0, true},
-                                         QStringLiteral("MULU_ID"));
+        const qint64 root =
+            t.db->insert(insert, {QStringLiteral("第%1部分").arg(r + 1), 0, true}, QStringLiteral("MULU_ID"));
         for (int s = 0; s < Sections; ++s) {
             const qint64 section = t.db->insert(insert, {QStringLiteral("第%1章").arg(s + 1), root, true},
                                                 QStringLiteral("MULU_ID"));
@@ -95,7 +95,8 @@ int loadPerCatalogue(db::Database& db, const QString& table, QTreeWidget* tree, 
 int loadOneStatement(db::Database& db, int course, QTreeWidget* tree)
 {
     QCoreApplication::processEvents();
-    ui::CatalogueTreeView::fill(tree, db::CatalogueLoader(db).loadSubtree(db::CatalogueKind::Question, course, 0));
+    ui::CatalogueTreeView::fill(tree,
+                                db::CatalogueLoader(db).loadSubtree(db::CatalogueKind::Question, course, 0));
     return 1;
 }
 
@@ -139,7 +140,8 @@ void checkSameTree(Target& t)
     QTreeWidget a, b;
     loadPerCatalogue(*t.db, t.table, &a, nullptr, 0);
     loadOneStatement(*t.db, t.course, &b);
-    if (outline(a.invisibleRootItem()) != outline(b.invisibleRootItem()) || countItems(a.invisibleRootItem()) != 2000) {
+    if (outline(a.invisibleRootItem()) != outline(b.invisibleRootItem()) ||
+        countItems(a.invisibleRootItem()) != 2000) {
         std::fprintf(stderr, "the two loaders disagree\n");
         std::exit(1);
     }
@@ -178,9 +180,11 @@ int main(int argc, char** argv)
         }
         {
             db::Database admin(*pgAdmin, QStringLiteral("bench-admin"));
-            admin.execDdl(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDatabase + QStringLiteral(" WITH (FORCE)"));
+            admin.execDdl(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDatabase +
+                          QStringLiteral(" WITH (FORCE)"));
             admin.execDdl(QStringLiteral("CREATE DATABASE ") + PgDatabase +
-                          QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
+                          QStringLiteral(
+                              " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
         }
         db::DbUrl url = *pgAdmin;
         url.database = PgDatabase;
@@ -190,17 +194,19 @@ int main(int argc, char** argv)
         checkSameTree(*postgres);
     }
 
-    benchmark::RegisterBenchmark("LoadTree/SQLite/PerCatalogue", [](benchmark::State& s) { run(s, sqlite, true); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadTree/SQLite/OneStatement", [](benchmark::State& s) { run(s, sqlite, false); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadTree/SQLite/PerCatalogue", [](benchmark::State& s) {
+        run(s, sqlite, true);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadTree/SQLite/OneStatement", [](benchmark::State& s) {
+        run(s, sqlite, false);
+    })->Unit(benchmark::kMillisecond);
     if (postgres) {
-        benchmark::RegisterBenchmark("LoadTree/PostgreSQL/PerCatalogue",
-                                     [](benchmark::State& s) { run(s, postgres, true); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("LoadTree/PostgreSQL/OneStatement",
-                                     [](benchmark::State& s) { run(s, postgres, false); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("LoadTree/PostgreSQL/PerCatalogue", [](benchmark::State& s) {
+            run(s, postgres, true);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("LoadTree/PostgreSQL/OneStatement", [](benchmark::State& s) {
+            run(s, postgres, false);
+        })->Unit(benchmark::kMillisecond);
     }
 
     benchmark::Initialize(&count, args.data());
@@ -211,7 +217,8 @@ int main(int argc, char** argv)
     if (postgres) {
         postgres.reset();
         db::Database admin(*pgAdmin, QStringLiteral("bench-admin-drop"));
-        admin.execDdl(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDatabase + QStringLiteral(" WITH (FORCE)"));
+        admin.execDdl(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDatabase +
+                      QStringLiteral(" WITH (FORCE)"));
     }
     return 0;
 }

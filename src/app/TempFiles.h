@@ -19,7 +19,8 @@ public:
 
     // A unique name with the given suffix: uniqueName(prefix) changed to suffix, taken again while a
     // file of that name already exists.
-    static QString uniqueFile(const QString& prefix, const QString& suffix, const QString& dir = QDir::tempPath());
+    static QString uniqueFile(const QString& prefix, const QString& suffix,
+                              const QString& dir = QDir::tempPath());
 };
 
 } // namespace korvo::app

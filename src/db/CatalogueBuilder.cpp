@@ -17,7 +17,8 @@ QHash<int, QVector<int>> indexByParent(const QVector<TMyRec>& rows)
     return byParent;
 }
 
-CatalogueNodes build(const QVector<TMyRec>& rows, int parentId, const std::function<bool(const TMyRec&)>& include)
+CatalogueNodes build(const QVector<TMyRec>& rows, int parentId,
+                     const std::function<bool(const TMyRec&)>& include)
 {
     const QHash<int, QVector<int>> byParent = indexByParent(rows);
     QSet<int> visited;
@@ -52,7 +53,8 @@ CatalogueNodes CatalogueBuilder::fromRows(const QVector<TMyRec>& rows, int paren
 CatalogueNodes CatalogueBuilder::fromRights(const CatalogueRights& rights, int parentId, CatalogueKind kind)
 {
     const bool viewableOnly = kind == CatalogueKind::Question;
-    return build(rights, parentId, [viewableOnly](const TMyRec& rec) { return !viewableOnly || rec.CanView; });
+    return build(rights, parentId,
+                 [viewableOnly](const TMyRec& rec) { return !viewableOnly || rec.CanView; });
 }
 
 CatalogueNodes CatalogueBuilder::fromLocal(const QVector<CatalogueLocalRow>& rows, int parentId)

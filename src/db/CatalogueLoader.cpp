@@ -20,8 +20,8 @@ QVector<TMyRec> CatalogueLoader::rows(CatalogueKind kind, int courseId)
 {
     const QString table = catalogueTable(kind, courseId);
     return read(kind,
-                QStringLiteral("SELECT ") + columns(kind, QStringLiteral("m")) + QStringLiteral(" FROM ") + table +
-                    QStringLiteral(" m ORDER BY m.MULU_ID"),
+                QStringLiteral("SELECT ") + columns(kind, QStringLiteral("m")) + QStringLiteral(" FROM ") +
+                    table + QStringLiteral(" m ORDER BY m.MULU_ID"),
                 {});
 }
 
@@ -29,10 +29,11 @@ QVector<TMyRec> CatalogueLoader::subtreeRows(CatalogueKind kind, int courseId, i
 {
     const QString table = catalogueTable(kind, courseId);
     // UNION (not UNION ALL) ends the walk even when damaged parent ids form a loop.
-    const QString sql = QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT MULU_ID FROM %1 WHERE ID_PARENT = ? "
-                                       "UNION SELECT c.MULU_ID FROM %1 c JOIN sub ON c.ID_PARENT = sub.id) "
-                                       "SELECT %2 FROM %1 m JOIN sub ON m.MULU_ID = sub.id ORDER BY m.MULU_ID")
-                            .arg(table, columns(kind, QStringLiteral("m")));
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT MULU_ID FROM %1 WHERE ID_PARENT = ? "
+                       "UNION SELECT c.MULU_ID FROM %1 c JOIN sub ON c.ID_PARENT = sub.id) "
+                       "SELECT %2 FROM %1 m JOIN sub ON m.MULU_ID = sub.id ORDER BY m.MULU_ID")
+            .arg(table, columns(kind, QStringLiteral("m")));
     return read(kind, sql, {parentId});
 }
 

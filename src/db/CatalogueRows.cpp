@@ -32,6 +32,26 @@ int CatalogueRows::deleteLeafRows(int muluId)
     return q.numRowsAffected();
 }
 
+bool CatalogueRows::deleteRow(int muluId)
+{
+    if (isProtectedCatalogue(m_kind, muluId))
+        return false;
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE MULU_ID = ?"), {muluId});
+    return q.numRowsAffected() > 0;
+}
+
+bool CatalogueRows::refreshChildFlag(int muluId)
+{
+    const bool hasChildren = m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_table +
+                                             QStringLiteral(" WHERE ID_PARENT = ?"),
+                                         {muluId})
+                                 .toInt() > 0;
+    m_db.exec(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
+              {hasChildren, muluId});
+    return hasChildren;
+}
+
 QVector<CatalogueRows::Link> CatalogueRows::chain(int muluId)
 {
     // One statement fetches the row and its ancestors; the walk itself is done here so that a loop in

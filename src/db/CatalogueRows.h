@@ -22,6 +22,14 @@ public:
     // while it removes the tree nodes. The root department is never deleted. Returns the rows deleted.
     int deleteLeafRows(int muluId);
 
+    // Deletes the one row (what the tree's deletion handler does for every node of a deleted subtree).
+    // The root department is refused. Returns whether a row was deleted.
+    bool deleteRow(int muluId);
+
+    // Sets the row's child flag to whether it has sub-catalogues now (after the last one was deleted
+    // or moved away, or a first one added) and returns the flag.
+    bool refreshChildFlag(int muluId);
+
     // True when candidateId is the parent, grandparent and so on of muluId.
     bool isAncestor(int muluId, int candidateId);
 

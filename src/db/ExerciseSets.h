@@ -15,9 +15,9 @@ public:
     struct Entry
     {
         int questionId = 0;
-        int type = 0;        // Tx
-        double score = 0;    // FENZHI
-        int timeLimit = 0;   // Timeover
+        int type = 0;      // Tx
+        double score = 0;  // FENZHI
+        int timeLimit = 0; // Timeover
     };
 
     // Adds the question to every set of the catalogue; returns the number of rows added.

@@ -23,7 +23,9 @@ QString outline(const CatalogueNodes& nodes)
 {
     QStringList parts;
     for (const CatalogueNode& n : nodes)
-        parts << (n.children.empty() ? n.rec.Name : n.rec.Name + QLatin1Char('[') + outline(n.children) + QLatin1Char(']'));
+        parts << (n.children.empty()
+                      ? n.rec.Name
+                      : n.rec.Name + QLatin1Char('[') + outline(n.children) + QLatin1Char(']'));
     return parts.join(QLatin1Char(','));
 }
 
@@ -77,7 +79,8 @@ protected:
     QList<int> ids(const QString& table)
     {
         QList<int> list;
-        QSqlQuery q = db().exec(QStringLiteral("SELECT MULU_ID FROM ") + table + QStringLiteral(" ORDER BY MULU_ID"));
+        QSqlQuery q =
+            db().exec(QStringLiteral("SELECT MULU_ID FROM ") + table + QStringLiteral(" ORDER BY MULU_ID"));
         while (q.next())
             list << q.value(0).toInt();
         return list;
@@ -123,12 +126,15 @@ TEST_P(CatalogueTest, LoaderReadsPaperDepartmentAndStrategyTables)
     addRow(DepartmentTable, 1, 0, "总部", true);
     addRow(DepartmentTable, 2, 1, "车间", false);
     // The strategy tree lives in a table of the connection and has no password column.
-    db().createTempTable(StrategyCatalogueTable,
-                         QStringLiteral("MULU_ID SMALLINT, MULU_NAME VARCHAR(50), CHILD {BIT}, ID_PARENT SMALLINT"));
-    db().exec(QStringLiteral("INSERT INTO ZJFAMULU (MULU_ID, MULU_NAME, CHILD, ID_PARENT) VALUES (?, ?, ?, ?)"),
-              {10, QStringLiteral("范围"), true, 0});
-    db().exec(QStringLiteral("INSERT INTO ZJFAMULU (MULU_ID, MULU_NAME, CHILD, ID_PARENT) VALUES (?, ?, ?, ?)"),
-              {11, QStringLiteral("第一章"), false, 10});
+    db().createTempTable(
+        StrategyCatalogueTable,
+        QStringLiteral("MULU_ID SMALLINT, MULU_NAME VARCHAR(50), CHILD {BIT}, ID_PARENT SMALLINT"));
+    db().exec(
+        QStringLiteral("INSERT INTO ZJFAMULU (MULU_ID, MULU_NAME, CHILD, ID_PARENT) VALUES (?, ?, ?, ?)"),
+        {10, QStringLiteral("范围"), true, 0});
+    db().exec(
+        QStringLiteral("INSERT INTO ZJFAMULU (MULU_ID, MULU_NAME, CHILD, ID_PARENT) VALUES (?, ?, ?, ?)"),
+        {11, QStringLiteral("第一章"), false, 10});
 
     CatalogueLoader loader(db());
     const CatalogueNodes paper = loader.loadSubtree(CatalogueKind::Paper, course, 0);
@@ -186,9 +192,37 @@ TEST_P(CatalogueTest, DeletingRowsOfALeafRemovesItOfAnInnerCatalogueOnlyItsLeave
     db().exec(QStringLiteral("INSERT INTO ") + stid + QStringLiteral(" (MULU_ID, TX) VALUES (?, 1)"), {4});
     db().exec(QStringLiteral("INSERT INTO ") + stid + QStringLiteral(" (MULU_ID, TX) VALUES (?, 1)"), {2});
     EXPECT_EQ(rows.deleteLeafRows(4), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM ") + stid + QStringLiteral(" WHERE MULU_ID = ?"), {4})
-                  .toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM ") + stid + QStringLiteral(" WHERE MULU_ID = ?"),
+                    {4})
+            .toInt(),
+        0);
     EXPECT_EQ(count(stid), 1);
+}
+
+TEST_P(CatalogueTest, ASubtreeGoesInTwoStepsAndTheParentLosesItsChildFlag)
+{
+    addQuestionFixture();
+    CatalogueRows rows(db(), CatalogueKind::Question, course);
+    const auto hasChild = [this](int muluId) {
+        for (const TMyRec& r : CatalogueLoader(db()).rows(CatalogueKind::Question, course))
+            if (r.MuluId == muluId)
+                return r.HasChild;
+        return false;
+    };
+
+    // Delete B: its leaves first, then the row itself as the tree node goes.
+    EXPECT_EQ(rows.deleteLeafRows(3), 2);
+    EXPECT_TRUE(rows.deleteRow(3));
+    EXPECT_FALSE(rows.deleteRow(3));
+    EXPECT_TRUE(rows.refreshChildFlag(1)); // E is still there
+    EXPECT_TRUE(hasChild(1));
+
+    EXPECT_EQ(rows.deleteLeafRows(4), 1); // G
+    EXPECT_TRUE(rows.deleteRow(4));
+    EXPECT_FALSE(rows.refreshChildFlag(1));
+    EXPECT_FALSE(hasChild(1));
+    EXPECT_EQ(ids(mulu), (QList<int>{1, 2}));
 }
 
 TEST_P(CatalogueTest, TheRootDepartmentIsNeverDeleted)
@@ -205,6 +239,7 @@ TEST_P(CatalogueTest, TheRootDepartmentIsNeverDeleted)
     EXPECT_EQ(rows.deleteLeafRows(0), 1);
     EXPECT_EQ(ids(DepartmentTable), (QList<int>{1}));
     EXPECT_EQ(rows.deleteLeafRows(1), 0);
+    EXPECT_FALSE(rows.deleteRow(1));
     EXPECT_EQ(ids(DepartmentTable), (QList<int>{1}));
 }
 
@@ -221,8 +256,9 @@ TEST_P(CatalogueTest, ExerciseSetsOfACatalogueFollowItsQuestions)
     ExerciseSets sets(db());
 
     EXPECT_EQ(sets.addQuestion(course, 5, {100, 2, 2.5, 60}), 2);
-    QSqlQuery q = db().exec(QStringLiteral("SELECT Game_id, st_id, Tx, Reserved, FENZHI, Timeover FROM GameDetails "
-                                           "ORDER BY Game_id"));
+    QSqlQuery q =
+        db().exec(QStringLiteral("SELECT Game_id, st_id, Tx, Reserved, FENZHI, Timeover FROM GameDetails "
+                                 "ORDER BY Game_id"));
     QStringList added;
     while (q.next()) {
         QStringList row;
@@ -234,7 +270,8 @@ TEST_P(CatalogueTest, ExerciseSetsOfACatalogueFollowItsQuestions)
 
     // Only the first set's entry changes.
     EXPECT_EQ(sets.updateQuestion(course, 5, {100, 3, 4.5, 90}), 1);
-    const QString entry = QStringLiteral("SELECT Tx, FENZHI, Timeover FROM GameDetails WHERE Game_id = ? AND st_id = ?");
+    const QString entry =
+        QStringLiteral("SELECT Tx, FENZHI, Timeover FROM GameDetails WHERE Game_id = ? AND st_id = ?");
     q = db().exec(entry, {10, 100});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 3);
@@ -314,10 +351,11 @@ KORVO_DB_TEST_SUITE(CatalogueTest);
 TEST(CatalogueBuilder, RightsTreeLeavesOutWhatTheUserMayNotViewInTheQuestionTreeOnly)
 {
     const CatalogueRights rights = {
-        rec(1, 0, "A", true),        rec(2, 1, "B", true, false), rec(3, 2, "C", false),
-        rec(4, 1, "D", false),       rec(5, 0, "E", false, false), rec(6, 0, "F", false),
+        rec(1, 0, "A", true),  rec(2, 1, "B", true, false),  rec(3, 2, "C", false),
+        rec(4, 1, "D", false), rec(5, 0, "E", false, false), rec(6, 0, "F", false),
     };
-    EXPECT_EQ(outline(CatalogueBuilder::fromRights(rights, 0, CatalogueKind::Question)), QStringLiteral("A[D],F"));
+    EXPECT_EQ(outline(CatalogueBuilder::fromRights(rights, 0, CatalogueKind::Question)),
+              QStringLiteral("A[D],F"));
     EXPECT_EQ(outline(CatalogueBuilder::fromRights(rights, 0, CatalogueKind::Paper)),
               QStringLiteral("A[B[C],D],E,F"));
     EXPECT_EQ(outline(CatalogueBuilder::fromRights(rights, 1, CatalogueKind::Question)), QStringLiteral("D"));

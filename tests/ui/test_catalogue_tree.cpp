@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 using namespace korvo;
@@ -35,7 +36,8 @@ QString outline(const QTreeWidgetItem* parent)
     QStringList parts;
     for (int i = 0; i < parent->childCount(); ++i) {
         const QTreeWidgetItem* c = parent->child(i);
-        parts << (c->childCount() ? c->text(0) + QLatin1Char('[') + outline(c) + QLatin1Char(']') : c->text(0));
+        parts << (c->childCount() ? c->text(0) + QLatin1Char('[') + outline(c) + QLatin1Char(']')
+                                  : c->text(0));
     }
     return parts.join(QLatin1Char(','));
 }
@@ -43,11 +45,6 @@ QString outline(const QTreeWidgetItem* parent)
 QString outline(QTreeWidget& tree)
 {
     return outline(tree.invisibleRootItem());
-}
-
-int id(QTreeWidgetItem* item)
-{
-    return CatalogueTreeView::record(item)->MuluId;
 }
 
 TEST(CatalogueTreeView, FillKeepsOrderStructureAndRecords)
@@ -66,7 +63,8 @@ TEST(CatalogueTreeView, FillKeepsOrderStructureAndRecords)
 
     // The record belongs to the item and can be changed in place (a root unlocked by its password).
     CatalogueTreeView::record(top[1])->Pws = db::TMyRec::PasswordGivenMarker;
-    EXPECT_EQ(CatalogueTreeView::record(CatalogueTreeView::findItem(&tree, 2))->Pws, QStringLiteral("frimbast"));
+    EXPECT_EQ(CatalogueTreeView::record(CatalogueTreeView::findItem(&tree, 2))->Pws,
+              QStringLiteral("frimbast"));
 
     // A subtree added below an existing node (a pasted catalogue).
     CatalogueTreeView::fill(CatalogueTreeView::findItem(&tree, 4), {node(7, 4, "G")});
@@ -76,6 +74,18 @@ TEST(CatalogueTreeView, FillKeepsOrderStructureAndRecords)
     QTreeWidgetItem plain(&tree);
     EXPECT_EQ(CatalogueTreeView::record(&plain), nullptr);
     EXPECT_EQ(CatalogueTreeView::record(nullptr), nullptr);
+}
+
+TEST(CatalogueTreeView, ACloneCarriesRecordsAndChildren)
+{
+    QTreeWidget tree;
+    CatalogueTreeView::fill(&tree, fixture());
+    std::unique_ptr<QTreeWidgetItem> copy(CatalogueTreeView::findItem(&tree, 3)->clone());
+    ASSERT_NE(CatalogueTreeView::record(copy.get()), nullptr);
+    EXPECT_EQ(CatalogueTreeView::record(copy.get())->MuluId, 3);
+    ASSERT_EQ(copy->childCount(), 2);
+    EXPECT_EQ(copy->child(1)->text(0), QStringLiteral("D"));
+    EXPECT_EQ(CatalogueTreeView::record(copy->child(1))->MuluId, 6);
 }
 
 TEST(CatalogueTreeView, FillingALargeTreeLetsPendingEventsRun)

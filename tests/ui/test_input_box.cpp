@@ -12,8 +12,7 @@ using namespace korvo::ui;
 
 namespace {
 
-template <typename T>
-T* control(QWidget* dialog, const char* name)
+template <typename T> T* control(QWidget* dialog, const char* name)
 {
     T* w = dialog->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
@@ -49,7 +48,8 @@ TEST(InputBox, OkReturnsTheEditedTextCancelReturnsNothing)
         control<QLineEdit>(box, "Edit")->setText(QStringLiteral("changed"));
         control<QPushButton>(box, "CancelButton")->click();
     });
-    const auto answer = dialogs.input(QStringLiteral("请输入子目录名称"), QStringLiteral("子目录名称"), name, false);
+    const auto answer =
+        dialogs.input(QStringLiteral("请输入子目录名称"), QStringLiteral("子目录名称"), name, false);
     EXPECT_FALSE(answer.has_value());
     EXPECT_EQ(name, QStringLiteral("默认子目录"));
 }
@@ -64,7 +64,8 @@ TEST(InputBox, MaskedInputHidesTheText)
 
 TEST(InputBox, ButtonsAndCaption)
 {
-    InputBoxDialog box(QStringLiteral("请输入新目录名称"), QStringLiteral("新目录名称"), QStringLiteral("A"), false);
+    InputBoxDialog box(QStringLiteral("请输入新目录名称"), QStringLiteral("新目录名称"), QStringLiteral("A"),
+                       false);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("请输入新目录名称"));
     auto* ok = control<QPushButton>(&box, "OkButton");
     auto* cancel = control<QPushButton>(&box, "CancelButton");

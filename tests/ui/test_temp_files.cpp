@@ -24,7 +24,8 @@ TEST(TempFiles, UniqueNamesWithThePrefixLeaveNoFileBehind)
     EXPECT_EQ(QFileInfo(TempFiles::uniqueName(QStringLiteral("TMP_"))).absolutePath(),
               QFileInfo(QDir::tempPath()).absoluteFilePath());
 
-    EXPECT_TRUE(TempFiles::uniqueName(QStringLiteral("NS_"), dir.filePath(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(
+        TempFiles::uniqueName(QStringLiteral("NS_"), dir.filePath(QStringLiteral("missing"))).isEmpty());
 }
 
 TEST(TempFiles, SuffixReplacesTheExtension)

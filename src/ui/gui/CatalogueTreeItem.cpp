@@ -7,6 +7,15 @@ CatalogueTreeItem::CatalogueTreeItem(const db::TMyRec& rec) : QTreeWidgetItem(It
     setText(0, rec.Name);
 }
 
+QTreeWidgetItem* CatalogueTreeItem::clone() const
+{
+    auto* copy = new CatalogueTreeItem(m_rec);
+    static_cast<QTreeWidgetItem&>(*copy) = *this; // texts, icons, check state, flags
+    for (int i = 0; i < childCount(); ++i)
+        copy->addChild(child(i)->clone());
+    return copy;
+}
+
 db::TMyRec* CatalogueTreeItem::recordOf(QTreeWidgetItem* item)
 {
     if (!item || item->type() != ItemType)

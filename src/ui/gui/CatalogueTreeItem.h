@@ -15,6 +15,9 @@ public:
 
     explicit CatalogueTreeItem(const db::TMyRec& rec);
 
+    // A copy of the item and its descendants, records included (the base class would drop them).
+    QTreeWidgetItem* clone() const override;
+
     db::TMyRec& rec() { return m_rec; }
     const db::TMyRec& rec() const { return m_rec; }
 

@@ -322,7 +322,12 @@ void DocumentBuilder::setCellText(pugi::xml_node table, int row, int column, con
 QList<pugi::xml_node> DocumentBuilder::insertDocument(DocxPackage& source)
 {
     QList<pugi::xml_node> out;
-    const QList<pugi::xml_node> units = BodyUnits::units(source.body());
+    QList<pugi::xml_node> units = BodyUnits::units(source.body());
+    // The inserted document's own closing paragraph mark is not inserted (an empty last paragraph
+    // would only leave a blank line where the text continues).
+    if (!units.isEmpty() && !std::strcmp(units.last().name(), "w:p") && !hasContent(units.last()) &&
+        !BodyUnits::endsSection(units.last()))
+        units.removeLast();
     if (units.isEmpty())
         return out;
     ContentImporter importer(source, m_doc);

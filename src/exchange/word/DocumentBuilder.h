@@ -49,8 +49,9 @@ public:
 
     // Inserts a whole document at the cursor. When the current paragraph holds text, the inserted
     // first paragraph continues it (as "1. " followed by a question); otherwise the units go before
-    // the empty current paragraph. Returns the inserted or continued units; the cursor is at the end
-    // of the last inserted paragraph (or in the empty paragraph after them).
+    // the empty current paragraph. An empty closing paragraph of the inserted document is left out.
+    // Returns the inserted or continued units; the cursor is at the end of the last inserted
+    // paragraph (or in the empty paragraph after them).
     QList<pugi::xml_node> insertDocument(DocxPackage& source);
 
     void insertPageBreak();

@@ -95,7 +95,8 @@ std::optional<db::DbUrl> ConnectionTarget::url(const QString& server, const QStr
                                                const QString& password, bool ntLogin) const
 {
     const QString s = server.trimmed();
-    if (s.isEmpty())
+    // A URL is neither a file path nor a host name.
+    if (s.isEmpty() || s.contains(QLatin1String("://")))
         return std::nullopt;
     db::DbUrl url;
     if (isSqlite(s)) {

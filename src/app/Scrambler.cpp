@@ -1,7 +1,7 @@
 #include "app/Scrambler.h"
 
 #include <QDateTime>
-#include <mutex>
+#include <atomic>
 #include <optional>
 
 namespace korvo::app {
@@ -111,24 +111,15 @@ QString Scrambler::unscramble(const QString& digits)
 
 void Scrambler::clockKey(int* k1, int* k2, int* k3)
 {
-    static std::mutex mutex;
-    static qint64 last = -1;
+    // Counts the keys drawn, so that writes within the same millisecond still get different keys.
+    static std::atomic<qint64> drawn{0};
 
     const QDateTime now = QDateTime::currentDateTime();
     *k1 = now.time().msec();
     if (*k1 < 256)
         *k1 += 256;
     *k2 = static_cast<int>((now.date().toJulianDay() * 37 + now.time().second()) % 100000);
-    *k3 = now.time().msecsSinceStartOfDay() % 100000;
-
-    // Two writes within the same millisecond would otherwise store the same digits.
-    std::lock_guard lock(mutex);
-    qint64 packed = (qint64(*k1) * 100000 + *k2) * 100000 + *k3;
-    while (packed == last) {
-        *k3 = (*k3 + 1) % 100000;
-        packed = (qint64(*k1) * 100000 + *k2) * 100000 + *k3;
-    }
-    last = packed;
+    *k3 = static_cast<int>((now.time().msecsSinceStartOfDay() + drawn++) % 100000);
 }
 
 } // namespace korvo::app

@@ -40,7 +40,8 @@ public:
     static QByteArray unscrambleBytes(const QByteArray& scrambled, Key key);
 
     // A per-value key from the clock: K1 from the milliseconds (raised by 256 below 256), K2 from the
-    // date and K3 from the time of day. Two calls in this process never return the same key.
+    // date and K3 from the time of day (plus a count of the keys drawn, so that calls in quick succession
+    // still differ).
     static void clockKey(int* k1, int* k2, int* k3);
 };
 

@@ -9,7 +9,7 @@
 namespace korvo::app {
 
 ServerConnection::Outcome ServerConnection::open(const std::optional<db::DbUrl>& url, QString* error,
-                                                  Messages messages)
+                                                 Messages messages)
 {
     TDataModule1& module = TDataModule1::instance();
     module.disconnect();

@@ -38,6 +38,11 @@ ServerSettingsView ServerSettingsEditor::activate()
     return view;
 }
 
+std::optional<db::DbUrl> ServerSettingsEditor::targetFor(const ServerSettingsInput& in) const
+{
+    return m_target.url(in.server.trimmed(), in.login, in.password, in.ntLogin);
+}
+
 DialEntryDetails ServerSettingsEditor::selectEntry(const QString& entry)
 {
     DialEntryDetails details;
@@ -85,7 +90,7 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
     m_settings.writeAutoCheckIP(in.autoCheckIP);
 
     const QString server = in.server.trimmed();
-    const auto url = m_target.url(server, in.login, in.password, in.ntLogin);
+    const auto url = targetFor(in);
     const bool wasConnected = m_session.Connected;
     if (busy)
         busy(true);
@@ -117,7 +122,8 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
 
 void ServerSettingsEditor::restorePrevious()
 {
-    const auto url = m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
+    const auto url =
+        m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
     if (!url)
         return;
     // Quietly: the user has just been told that the new settings failed.

@@ -60,13 +60,15 @@ public:
     Dialer& dialer() { return *m_dialer; }
 
     ServerSettingsView activate();
+    // The database that input names.
+    std::optional<db::DbUrl> targetFor(const ServerSettingsInput& input) const;
     // Makes entry the one to dial and reads its saved details.
     DialEntryDetails selectEntry(const QString& entry);
 
     struct Result
     {
-        bool accepted = false;       // connected and saved: the window closes
-        bool dialUpCleared = false;  // automatic dialling was switched off for want of an entry
+        bool accepted = false;      // connected and saved: the window closes
+        bool dialUpCleared = false; // automatic dialling was switched off for want of an entry
     };
     // The OK button. busy(true) is called just before connecting and busy(false) right after, so the
     // window can show that it waits. A failed attempt reopens the connection that worked before it.

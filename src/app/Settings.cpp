@@ -15,17 +15,14 @@ constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDev
 
 } // namespace
 
-Settings::Settings() : Settings(defaultFilePath())
-{
-}
+Settings::Settings() : Settings(defaultFilePath()) {}
 
-Settings::Settings(const QString& filePath) : m_path(filePath), m_settings(filePath, QSettings::IniFormat)
-{
-}
+Settings::Settings(const QString& filePath) : m_path(filePath), m_settings(filePath, QSettings::IniFormat) {}
 
 QString Settings::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/KorvoDb.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/KorvoDb.ini");
 }
 
 bool Settings::exists() const

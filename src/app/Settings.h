@@ -54,7 +54,8 @@ public:
     static inline const QString PasswordKey = QStringLiteral("software/KorvoDb/PassWord");
     static inline const QString WebServerKey = QStringLiteral("software/KorvoDb/WebAppSvrIP/WebAppSvrIP");
     static inline const QString AppServerKey = QStringLiteral("software/KorvoDb/AppSvrIP/AppSvrIP");
-    static inline const QString WatchServerKey = QStringLiteral("software/KorvoDb/WatchAppSvrIP/WatchAppSvrIP");
+    static inline const QString WatchServerKey =
+        QStringLiteral("software/KorvoDb/WatchAppSvrIP/WatchAppSvrIP");
     static inline const QString AutoCheckIPKey = QStringLiteral("software/KorvoDb/LocalIP/ISAutoCheckIP");
     static inline const QString LocalIPKey = QStringLiteral("software/KorvoDb/LocalIP/LocalIP");
     static inline const QString DialUpKey = QStringLiteral("software/KorvoDb/DialUp/ISDialUp");

@@ -7,7 +7,8 @@
 
 namespace korvo::app {
 
-SettingsLoader::SettingsLoader(SessionState& session, Settings& settings) : m_session(session), m_settings(settings)
+SettingsLoader::SettingsLoader(SessionState& session, Settings& settings)
+    : m_session(session), m_settings(settings)
 {
 }
 
@@ -19,8 +20,9 @@ void SettingsLoader::run()
     // The default exam address is the first one found; only needed when it is not stored yet.
     auto defaults = [this] {
         const LocalAddressList found = m_detect();
-        return Settings::defaults(m_session.ProgramDir,
-                                  found.ok && !found.addresses.isEmpty() ? found.addresses.first() : QString());
+        return Settings::defaults(m_session.ProgramDir, found.ok && !found.addresses.isEmpty()
+                                                            ? found.addresses.first()
+                                                            : QString());
     };
 
     ServerSettings values;
@@ -53,7 +55,8 @@ void SettingsLoader::run()
     m_session.LocalIP = values.autoCheckIP ? LocalAddresses::autoDetect(m_detect) : values.localIP;
 
     m_session.Connected = false;
-    const auto url = m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
+    const auto url =
+        m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
     switch (ServerConnection::open(url)) {
     case ServerConnection::Outcome::Connected:
         m_session.Connected = true;

@@ -17,8 +17,7 @@
 namespace korvo::app {
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
+template <typename W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -145,8 +144,8 @@ void TLoginForm::CheckBox1Click()
 {
     // With the operating-system login no database login is sent.
     const bool enabled = !CheckBox1->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Label3),
-                       static_cast<QWidget*>(Edit3)})
+    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2),
+                       static_cast<QWidget*>(Label3), static_cast<QWidget*>(Edit3)})
         w->setEnabled(enabled);
 }
 
@@ -174,7 +173,8 @@ void TLoginForm::ConnListClick()
         return;
     DialUserLabel->setText(QStringLiteral("用户名: ") + details.user);
     // The saved password is only shown as present, never in clear.
-    DialPasswordLabel->setText(QStringLiteral("密码: ") + (details.password.isEmpty() ? QString() : QStringLiteral("******")));
+    DialPasswordLabel->setText(QStringLiteral("密码: ") +
+                               (details.password.isEmpty() ? QString() : QStringLiteral("******")));
     if (details.phone)
         DialPhoneLabel->setText(QStringLiteral("电话号码：") + *details.phone);
 }
@@ -199,7 +199,8 @@ ServerSettingsInput TLoginForm::input() const
 
 void TLoginForm::BitBtn1Click()
 {
-    const ServerSettingsEditor::Result result = m_editor.accept(input(), [this](bool busy) { setBusy(busy); });
+    const ServerSettingsEditor::Result result =
+        m_editor.accept(input(), [this](bool busy) { setBusy(busy); });
     if (result.dialUpCleared)
         CheckBox2->setChecked(false);
     if (result.accepted)

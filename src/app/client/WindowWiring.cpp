@@ -1,6 +1,7 @@
 #include "app/client/WindowWiring.h"
 
 #include "app/Settings.h"
+#include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
 
 namespace korvo::app {
@@ -8,8 +9,9 @@ namespace korvo::app {
 void wireWindows(Settings& settings)
 {
     WindowFactory& f = WindowFactory::instance();
-    (void)settings;
-    (void)f;
+    f.serverSettings = [&settings](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TLoginForm>(session, settings, parent);
+    };
 }
 
 } // namespace korvo::app

@@ -32,6 +32,9 @@ TSelectCourseForm::TSelectCourseForm(SessionState& session, const QVector<Course
                              QStringLiteral("只有试题增加权限"), QStringLiteral("试卷读写权"),
                              QStringLiteral("只有试卷增加权限")});
     m_list->header()->setStretchLastSection(false);
+    // The right columns are narrow; the header's tool tip carries the whole caption.
+    for (int i = 0; i < m_list->columnCount(); ++i)
+        m_list->headerItem()->setToolTip(i, m_list->headerItem()->text(i));
     const int widths[] = {55, 500, 20, 20, 20, 20};
     for (int i = 0; i < 6; ++i)
         m_list->setColumnWidth(i, widths[i]);

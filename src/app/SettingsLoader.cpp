@@ -5,6 +5,8 @@
 #include "app/Settings.h"
 #include "ui/DialogService.h"
 
+#include <optional>
+
 namespace korvo::app {
 
 SettingsLoader::SettingsLoader(SessionState& session, Settings& settings)
@@ -17,12 +19,18 @@ void SettingsLoader::run()
     if (!m_session.dialer)
         m_session.dialer = Dialer::createDefault();
 
-    // The default exam address is the first one found; only needed when it is not stored yet.
-    auto defaults = [this] {
-        const LocalAddressList found = m_detect();
-        return Settings::defaults(m_session.ProgramDir, found.ok && !found.addresses.isEmpty()
-                                                            ? found.addresses.first()
-                                                            : QString());
+    // Addresses are looked up once, and again only after dialling, which may bring a new one.
+    std::optional<LocalAddressList> found;
+    const AddressDetector detectOnce = [&] {
+        if (!found)
+            found = m_detect();
+        return *found;
+    };
+    // The default exam address is the first one found; used when it is not stored yet.
+    auto defaults = [&] {
+        const LocalAddressList list = detectOnce();
+        return Settings::defaults(m_session.ProgramDir,
+                                  list.ok && !list.addresses.isEmpty() ? list.addresses.first() : QString());
     };
 
     ServerSettings values;
@@ -49,10 +57,11 @@ void SettingsLoader::run()
         if (dialer.dial() != 0)
             ui::remind(DialFailedMessage);
         waitForFinalState(dialer, m_dialWaitMs);
+        found.reset();
     }
 
     // After dialling, since a dial-up connection may bring its own address.
-    m_session.LocalIP = values.autoCheckIP ? LocalAddresses::autoDetect(m_detect) : values.localIP;
+    m_session.LocalIP = values.autoCheckIP ? LocalAddresses::autoDetect(detectOnce) : values.localIP;
 
     m_session.Connected = false;
     const auto url =

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,7 +209,12 @@ TEST_F(SettingsTest, DetectionAtStartFallsBackToNoAddressOnce)
     Settings settings(iniPath());
     settings.writeAll(stored);
     makeDatabase(dir.filePath(QStringLiteral("exam.sqlite")));
-    load(settings, noAddress);
+    int lookups = 0;
+    load(settings, [&] {
+        ++lookups;
+        return noAddress();
+    });
+    EXPECT_EQ(lookups, 1);
     EXPECT_EQ(session.LocalIP, QStringLiteral("0.0.0.0"));
     EXPECT_EQ(dialogs.texts().count(QStringLiteral("自动检测ip失败！")), 1);
     EXPECT_TRUE(session.Connected);
@@ -442,5 +448,26 @@ TEST_P(SettingsConnectionTest, StoredServerAndLoginOpenTheDatabase)
 }
 
 KORVO_DB_TEST_SUITE(SettingsConnectionTest);
+
+} // namespace
+
+namespace {
+
+TEST(LocalAddresses, ThisComputersIPv4AddressesWithLoopbackLast)
+{
+    const LocalAddressList found = LocalAddresses::detect();
+    ASSERT_TRUE(found.ok);
+    ASSERT_FALSE(found.addresses.isEmpty());
+    EXPECT_FALSE(found.hostName.isEmpty());
+    bool loopbackSeen = false;
+    for (const QString& ip : found.addresses) {
+        const QHostAddress address(ip);
+        EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol) << ip.toStdString();
+        if (address.isLoopback())
+            loopbackSeen = true;
+        else
+            EXPECT_FALSE(loopbackSeen) << "a real address after loopback: " << ip.toStdString();
+    }
+}
 
 } // namespace

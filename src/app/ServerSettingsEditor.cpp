@@ -59,23 +59,35 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
                                                           const std::function<void(bool)>& busy)
 {
     Result result;
+    bool saved = true;
+    // Whatever was written so far: the user must know when the settings will not be there next time.
+    struct SaveCheck
+    {
+        const bool& saved;
+        const Settings& settings;
+        ~SaveCheck()
+        {
+            if (!saved)
+                ui::error(SaveFailedMessage + settings.filePath());
+        }
+    } saveCheck{saved, m_settings};
 
     // Dialling comes first: the server may only be reachable through it.
     if (in.dialUp && in.dialUpEntry.isEmpty()) {
         ui::remind(NoEntryMessage);
-        m_settings.writeDialUp(false);
+        saved &= m_settings.writeDialUp(false);
         result.dialUpCleared = true;
     } else if (in.dialUp) {
-        m_settings.writeDialUp(true, in.dialUpEntry);
+        saved &= m_settings.writeDialUp(true, in.dialUpEntry);
         m_dialer->setEntry(in.dialUpEntry);
         if (m_dialer->dial() != 0)
             ui::remind(DialFailedMessage);
         waitForFinalState(*m_dialer, m_dialWaitMs);
     } else {
-        m_settings.writeDialUp(false);
+        saved &= m_settings.writeDialUp(false);
     }
 
-    m_settings.writeServerAddresses(in.webServerIP.trimmed(), in.watchServerIP.trimmed());
+    saved &= m_settings.writeServerAddresses(in.webServerIP.trimmed(), in.watchServerIP.trimmed());
 
     if (in.autoCheckIP) {
         m_session.LocalIP = LocalAddresses::autoDetect(m_detect);
@@ -83,11 +95,11 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
         ui::remind(NoAddressMessage);
         return result;
     } else {
-        m_settings.writeLocalIP(in.localIP);
+        saved &= m_settings.writeLocalIP(in.localIP);
         m_session.LocalIP = in.localIP;
     }
     // The choice between detecting and a fixed address is kept for the next start.
-    m_settings.writeAutoCheckIP(in.autoCheckIP);
+    saved &= m_settings.writeAutoCheckIP(in.autoCheckIP);
 
     const QString server = in.server.trimmed();
     const auto url = targetFor(in);
@@ -108,7 +120,7 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
     }
 
     // The login is kept as typed even when the operating-system login is used.
-    m_settings.writeLogin(server, in.ntLogin, in.login, in.password);
+    saved &= m_settings.writeLogin(server, in.ntLogin, in.login, in.password);
     m_session.Connected = true;
     m_session.ServerName = server;
     m_session.IsNTLogin = in.ntLogin;

@@ -78,6 +78,7 @@ public:
     static inline const QString DialFailedMessage = QStringLiteral("自动拨号失败！");
     static inline const QString NoAddressMessage = QStringLiteral("没有指定IP");
     static inline const QString LoginFailedMessage = QStringLiteral("数据库服务器登录错误！");
+    static inline const QString SaveFailedMessage = QStringLiteral("设置无法保存到文件：");
     static inline const QString DetectFailedMessage = QStringLiteral("获取本地计算机名称和IP失败！");
 
 private:

@@ -1,6 +1,7 @@
 #include "app/SettingsLoader.h"
 
 #include "app/ServerConnection.h"
+#include "app/ServerSettingsEditor.h"
 #include "app/SessionState.h"
 #include "app/Settings.h"
 #include "ui/DialogService.h"
@@ -40,7 +41,8 @@ void SettingsLoader::run()
         // First start: the defaults name the embedded database in the data folder, which needs no setup
         // by the user, so they are connected with right away.
         values = defaults();
-        m_settings.writeAll(values);
+        if (!m_settings.writeAll(values))
+            ui::error(ServerSettingsEditor::SaveFailedMessage + m_settings.filePath());
     }
     m_session.ServerName = values.server;
     m_session.IsNTLogin = values.ntLogin;

@@ -471,3 +471,19 @@ TEST(LocalAddresses, ThisComputersIPv4AddressesWithLoopbackLast)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsEditorTest, SettingsThatCannotBeWrittenAreReported)
+{
+    // A regular file where the settings folder should be: not even the owner can write there.
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Settings settings(blocker.fileName() + QStringLiteral("/KorvoDb.ini"));
+    ServerSettingsEditor editor(session, settings);
+    EXPECT_TRUE(accept(editor, goodInput()).accepted) << "the connection itself is fine";
+    EXPECT_EQ(dialogs.texts(), QStringList{ServerSettingsEditor::SaveFailedMessage + settings.filePath()});
+}
+
+} // namespace

@@ -45,8 +45,9 @@ public:
 
     QByteArray markup(int size)
     {
-        static const char* const words[] = {"考试", "question", "answer", "单选题", "paragraph", "style",
-                                            "w:rPr", "font", "宋体", "size", "score", "catalogue"};
+        static const char* const words[] = {"考试",      "question", "answer", "单选题",
+                                            "paragraph", "style",    "w:rPr",  "font",
+                                            "宋体",      "size",     "score",  "catalogue"};
         QByteArray out;
         out.reserve(size + 256);
         while (out.size() < size) {
@@ -67,12 +68,12 @@ private:
 QByteArray questionRow(BlobMaker& make, int id)
 {
     QByteArray row = "<row st_id=\"" + QByteArray::number(id) + "\" tx=\"2\" nandu=\"3\" fenzhi=\"2\">";
-    row += make.incompressible(make.between(4000, 16000));                 // question DOCX
-    row += make.incompressible(make.between(2000, 8000));                  // answer DOCX
+    row += make.incompressible(make.between(4000, 16000)); // question DOCX
+    row += make.incompressible(make.between(2000, 8000));  // answer DOCX
     const QByteArray picture = make.incompressible(make.between(0, 3000)).toBase64();
-    row += make.markup(make.between(3000, 9000)) + picture;                // question web copy
-    row += make.markup(make.between(1500, 5000));                          // answer web copy
-    row += make.markup(make.between(100, 600));                            // plain text
+    row += make.markup(make.between(3000, 9000)) + picture; // question web copy
+    row += make.markup(make.between(1500, 5000));           // answer web copy
+    row += make.markup(make.between(100, 600));             // plain text
     return row + "</row>\n";
 }
 
@@ -86,7 +87,8 @@ qint64 makeBank(const QString& folder, int questions)
     QFile catalogues(folder + "/zelmulu.bck");
     catalogues.open(QIODevice::WriteOnly);
     for (int id = 1; id <= std::max(1, questions / 50); ++id)
-        catalogues.write("<row mulu_id=\"" + QByteArray::number(id) + "\" mulu_name=\"目录\" child=\"0\"/>\n");
+        catalogues.write("<row mulu_id=\"" + QByteArray::number(id) +
+                         "\" mulu_name=\"目录\" child=\"0\"/>\n");
     return table.size() + catalogues.size();
 }
 
@@ -136,8 +138,8 @@ bool runGzip(const QStringList& args, const QString& in, const QString& out)
 
 void line(const char* what, qint64 bytes, const Timing& t)
 {
-    std::printf("%-30s wall %6.2f s %7.1f MB/s   cpu %6.2f s %7.1f MB/s\n", what, t.wall, bytes / 1e6 / t.wall,
-                t.cpu, bytes / 1e6 / t.cpu);
+    std::printf("%-30s wall %6.2f s %7.1f MB/s   cpu %6.2f s %7.1f MB/s\n", what, t.wall,
+                bytes / 1e6 / t.wall, t.cpu, bytes / 1e6 / t.cpu);
 }
 
 } // namespace
@@ -147,7 +149,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int questions = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    QTemporaryDir scratch(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) + "/bench_archive-XXXXXX");
+    QTemporaryDir scratch(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) +
+                          "/bench_archive-XXXXXX");
     const QString source = scratch.filePath("source");
     const QString target = scratch.filePath("target");
     QDir().mkpath(source);
@@ -164,8 +167,9 @@ int main(int argc, char** argv)
         const char* name;
         CompressionLevel level;
     };
-    for (const Level level : {Level{"clFastest (export)", CompressionLevel::clFastest},
-                              Level{"clDefault", CompressionLevel::clDefault}, Level{"clNone", CompressionLevel::clNone}}) {
+    for (const Level level :
+         {Level{"clFastest (export)", CompressionLevel::clFastest},
+          Level{"clDefault", CompressionLevel::clDefault}, Level{"clNone", CompressionLevel::clNone}}) {
         TBackupFile backup;
         backup.setBackupTitle("webpart");
         backup.setCompressionLevel(level.level);
@@ -186,7 +190,8 @@ int main(int argc, char** argv)
     const Timing gzipWrite = measure([&] { return runGzip({"-1", "-c"}, files[0], gz); }, repeats);
     const Timing gzipRead = measure([&] { return runGzip({"-d", "-c"}, gz, target + "/zel.out"); }, repeats);
     const qint64 tableBytes = QFileInfo(files[0]).size();
-    std::printf("\ngzip -1 of zel.bck: %.1f MB (%.1f %%)\n", QFileInfo(gz).size() / 1e6, 100.0 * QFileInfo(gz).size() / tableBytes);
+    std::printf("\ngzip -1 of zel.bck: %.1f MB (%.1f %%)\n", QFileInfo(gz).size() / 1e6,
+                100.0 * QFileInfo(gz).size() / tableBytes);
     line("  gzip -1 (compress)", tableBytes, gzipWrite);
     line("  gzip -d (decompress)", tableBytes, gzipRead);
     return 0;

@@ -102,6 +102,9 @@ bool FolderRestore::begin(const QString& storedName, quint32 dosDate)
     if (!confined)
         name = QDir::cleanPath(QDir(m_destination).absoluteFilePath(name));
 
+    // Found now rather than when the files are put in place, so that nothing has been replaced yet.
+    if (QFileInfo(name).isDir())
+        throw ArchiveFailure{OverwritingFailed, QStringLiteral("%1 is a folder").arg(name)};
     makeFolder(QFileInfo(name).absolutePath(), confined);
     auto file = std::make_unique<QTemporaryFile>(QFileInfo(name).absolutePath() + kTemporaryTemplate);
     file->setAutoRemove(false);

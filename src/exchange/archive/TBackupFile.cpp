@@ -68,7 +68,7 @@ QByteArray fileListText(const QList<BackupItem>& items, const QList<qint64>& siz
 
 } // namespace
 
-TBackupFile::TBackupFile()
+TBackupFile::TBackupFile() : m_inflater(std::make_unique<ChunkInflater>())
 {
     m_plain.resize(format::kChunkSize);
     m_packed.resize(format::kChunkSize);
@@ -304,8 +304,7 @@ bool TBackupFile::decodeSegment(ArchiveInput& in, const ChunkWriter* write)
         throw ArchiveFailure{
             InvalidArchiveType,
             QStringLiteral("no segment at offset %1 of volume %2").arg(in.offset() - 4).arg(in.disk())};
-    ChunkInflater inflater;
-    if (!inflater.isValid())
+    if (!m_inflater->isValid())
         throw ArchiveFailure{CompressionError, QStringLiteral("cannot start the decompressor")};
     for (;;) {
         const qint32 length = in.readInt32();
@@ -328,7 +327,7 @@ bool TBackupFile::decodeSegment(ArchiveInput& in, const ChunkWriter* write)
                 return false;
             continue;
         }
-        const int plain = inflater.inflate(m_packed.constData(), n, m_plain.data(), format::kChunkSize);
+        const int plain = m_inflater->inflate(m_packed.constData(), n, m_plain.data(), format::kChunkSize);
         if (plain < 0)
             throw ArchiveFailure{
                 CompressionError,

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace korvo::archive {
@@ -16,6 +17,7 @@ namespace korvo::archive {
 class ArchiveInput;
 class ArchiveOutput;
 class ChunkDeflater;
+class ChunkInflater;
 class RestoreSink;
 
 // The archive component: packs files into a .bck archive (optionally in several volumes) and
@@ -56,7 +58,8 @@ public:
     bool saveFileId() const { return m_saveFileId; }
     void setSaveFileId(bool on) { m_saveFileId = on; }
 
-    // Limits for reading archives: how many entries, and how many bytes restored in all.
+    // Limits for reading archives: how many entries, and how many bytes restored in all (callers that
+    // restore into memory should set the latter to what they can hold).
     int maxEntries() const { return m_maxEntries; }
     void setMaxEntries(int entries) { m_maxEntries = entries; }
     qint64 maxRestoredSize() const { return m_maxRestoredSize; }
@@ -132,6 +135,7 @@ private:
     bool m_stopped = false;
     QByteArray m_plain;
     QByteArray m_packed;
+    std::unique_ptr<ChunkInflater> m_inflater;
 };
 
 } // namespace korvo::archive

@@ -282,3 +282,21 @@ TEST(ArchiveBackup, FailedBackupKeepsOlderArchive)
     EXPECT_EQ(readAll(archive), "older archive");
     EXPECT_EQ(listFiles(dir.path()), QStringList({"bank.bck"}));
 }
+
+// A target that is a folder fails the restore before any file has been put in place.
+TEST(ArchiveRestore, FolderInTheWayWritesNothing)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("sub"));
+    TBackupFile backup;
+    const QByteArray archive =
+        packToMemory(backup, {BackupItem::fromData("a.txt", "a"), BackupItem::fromData("sub", "s")});
+    QBuffer buffer;
+    buffer.setData(archive);
+    buffer.open(QIODevice::ReadOnly);
+    backup.setStream(&buffer);
+    EXPECT_FALSE(backup.restore(":STREAM", dir.path()));
+    EXPECT_EQ(backup.lastError(), OverwritingFailed);
+    EXPECT_EQ(listFiles(dir.path()), QStringList());
+    EXPECT_TRUE(QFileInfo(dir.filePath("sub")).isDir());
+}

@@ -1,6 +1,7 @@
 #include "db/CourseTables.h"
 
 #include "db/Database.h"
+#include "db/FullText.h"
 
 namespace korvo::db {
 
@@ -69,10 +70,13 @@ void CourseTables::create(Database& db, int courseId)
                               "EXECUTE FUNCTION korvo_delete_gamemulu('{N}')",
                               courseId));
     }
+
+    FullText::create(db, courseId);
 }
 
 void CourseTables::drop(Database& db, int courseId)
 {
+    FullText::drop(db, courseId);
     for (CourseTable kind : AllCourseTables)
         db.execDdl(QStringLiteral("DROP TABLE IF EXISTS ") + courseTable(kind, courseId));
 }

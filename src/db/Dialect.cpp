@@ -18,6 +18,24 @@ public:
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" LIKE ?"); }
 
+    SqlCondition containsText(int courseId, const QString& alias, FullText::Column column,
+                              const QString& term) const override
+    {
+        const QString name = FullText::columnName(column);
+        // The trigram index finds three characters or more (a quoted FTS5 phrase is a plain substring).
+        // It finds nothing for shorter words: those are scanned in the narrow copy of the texts.
+        if (term.toUcs4().size() >= 3) {
+            QString phrase = term;
+            phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            return {QStringLiteral("%1.ST_ID IN (SELECT rowid FROM %2 WHERE %3 MATCH ?)")
+                        .arg(alias, FullText::indexTable(courseId), name),
+                    {QLatin1Char('"') + phrase + QLatin1Char('"')}};
+        }
+        return {QStringLiteral("EXISTS (SELECT 1 FROM %1 ft WHERE ft.ST_ID = %2.ST_ID AND ft.%3 LIKE ? ESCAPE '\\')")
+                    .arg(FullText::textTable(courseId), alias, name),
+                {containsPattern(term)}};
+    }
+
 protected:
     QString typeFor(const QString& token) const override
     {
@@ -52,6 +70,17 @@ public:
                               "AND tablename = lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
+
+    SqlCondition containsText(int, const QString& alias, FullText::Column column, const QString& term) const override
+    {
+        // The trigram GIN index serves both; LIKE is much cheaper than ILIKE where the index cannot help
+        // (words under three characters), and means the same for text without letter case (Chinese).
+        const bool cased = term.toLower() != term || term.toUpper() != term;
+        return {QStringLiteral("%1.%2 %3 ? ESCAPE '\\'")
+                    .arg(alias, FullText::columnName(column),
+                         cased ? QStringLiteral("ILIKE") : QStringLiteral("LIKE")),
+                {containsPattern(term)}};
+    }
 
 protected:
     QString typeFor(const QString& token) const override
@@ -98,6 +127,18 @@ QString Dialect::ddl(QString text) const
     }
     out += QStringView(text).mid(last);
     return out;
+}
+
+QString Dialect::containsPattern(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 QString Dialect::createTempTable(const QString& name, const QString& columnsDdl) const

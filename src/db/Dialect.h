@@ -1,11 +1,20 @@
 #pragma once
 
 #include "db/DbUrl.h"
+#include "db/FullText.h"
 
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 namespace korvo::db {
+
+// A piece of a WHERE clause and the values its '?' marks take, in order.
+struct SqlCondition
+{
+    QString sql;
+    QVariantList values;
+};
 
 // Everything that differs between the two engines. No other code knows which engine it talks to.
 class Dialect
@@ -31,6 +40,15 @@ public:
     virtual QString createTempTable(const QString& name, const QString& columnsDdl) const;
     // Case-insensitive substring match of column against a bound pattern.
     virtual QString likeInsensitive(const QString& column) const = 0;
+
+    // A condition on a row of the course's question table (named alias in the statement) that holds when
+    // the plain text of column contains term exactly as given, Latin letters in either case; '%', '_'
+    // and quotes in term are plain characters. Uses the course's full-text index (FullText) where it
+    // can find the term.
+    virtual SqlCondition containsText(int courseId, const QString& alias, FullText::Column column,
+                                      const QString& term) const = 0;
+    // A LIKE pattern (used with ESCAPE '\') that matches every text containing text literally.
+    static QString containsPattern(const QString& text);
 
 protected:
     virtual QString typeFor(const QString& token) const = 0;

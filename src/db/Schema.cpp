@@ -1,6 +1,8 @@
 #include "db/Schema.h"
 
+#include "db/CourseTables.h"
 #include "db/Database.h"
+#include "db/FullText.h"
 #include "db/Transaction.h"
 
 #include <functional>
@@ -95,11 +97,26 @@ void migrationInitial(Database& db)
         db.execDdl(QString::fromLatin1(PgTriggerFunction));
 }
 
+// Full-text indexes of the question texts for the courses made before there were any; new courses get
+// them from CourseTables::create.
+void migrationFullText(Database& db)
+{
+    FullText::ensureTrigramExtension(db);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COURSE_ID FROM COURSE ORDER BY COURSE_ID"));
+    QList<int> courses;
+    while (q.next())
+        courses << q.value(0).toInt();
+    for (int id : courses) {
+        if (db.tableExists(courseTable(CourseTable::Stid, id)))
+            FullText::create(db, id);
+    }
+}
+
 // Step n of the list brings the schema from version n to n + 1.
 const std::vector<std::function<void(Database&)>>& migrations()
 {
-    static const std::vector<std::function<void(Database&)>> steps = {migrationInitial};
-    static_assert(CurrentVersion == 1, "add the step to the list");
+    static const std::vector<std::function<void(Database&)>> steps = {migrationInitial, migrationFullText};
+    static_assert(CurrentVersion == 2, "add the step to the list");
     return steps;
 }
 

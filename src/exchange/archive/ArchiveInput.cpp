@@ -58,15 +58,15 @@ bool ArchiveInput::nextVolume(int disk, const DiskRequest& request)
     }
 
     const QString name = format::volumeFileName(m_archiveName, disk);
-    // Ask until the volume is there, as one asks for a disk to be inserted.
-    for (int asked = 0; request || asked == 0; ++asked) {
-        if (request && !request(quint16(disk)))
+    // With a handler, ask until the volume is there, as one asks for a disk to be inserted.
+    for (int asked = 0; request; ++asked) {
+        if (!request(quint16(disk)))
             return false;
-        if (QFile::exists(name))
+        if (QFile::exists(name) || asked + 1 >= kMaxDiskRequests)
             break;
-        if (!request || asked + 1 >= kMaxDiskRequests)
-            throw ArchiveFailure{CannotReadArchive, QStringLiteral("volume %1 is missing").arg(name)};
     }
+    if (!QFile::exists(name))
+        throw ArchiveFailure{CannotReadArchive, QStringLiteral("volume %1 is missing").arg(name)};
     auto file = std::make_unique<QFile>(name);
     if (!file->open(QIODevice::ReadOnly))
         throw ArchiveFailure{CannotReadArchive, QStringLiteral("cannot open volume %1").arg(name)};

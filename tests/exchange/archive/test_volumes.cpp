@@ -95,6 +95,25 @@ TEST_F(ArchiveVolumes, MissingOrRefusedVolumeWritesNothing)
     EXPECT_TRUE(listFiles(target.path()).isEmpty());
 }
 
+// The request for a volume is repeated until the volume is there, as with a disk to be inserted.
+TEST_F(ArchiveVolumes, AskedAgainUntilTheVolumeIsThere)
+{
+    TBackupFile backup;
+    ASSERT_TRUE(writeVolumes(backup));
+    const QString third = dir.filePath("exam.003");
+    const QByteArray saved = readAll(third);
+    QFile::remove(third);
+    QList<int> asked;
+    backup.setOnNeedDisk([&](quint16 disk, bool&) {
+        if (disk == 3 && asked.contains(3))
+            writeFile(third, saved);
+        asked << disk;
+    });
+    ASSERT_TRUE(backup.restore(archive, target.path())) << backup.errorDetail().toStdString();
+    EXPECT_EQ(asked, QList<int>({2, 3, 3, 4}));
+    EXPECT_EQ(readAll(target.filePath("big.bin")), big);
+}
+
 TEST_F(ArchiveVolumes, StreamVolumesComeFromTheHandler)
 {
     QList<QBuffer*> volumes;

@@ -30,12 +30,22 @@ pugi::xml_node lastBodyBlock(pugi::xml_node body)
     return {};
 }
 
+// The body's closing section properties; looked up from the end, since bodies get long.
+pugi::xml_node closingSectPr(pugi::xml_node body)
+{
+    for (pugi::xml_node c = body.last_child(); c; c = c.previous_sibling()) {
+        if (c.type() == pugi::node_element)
+            return std::strcmp(c.name(), "w:sectPr") == 0 ? c : pugi::xml_node();
+    }
+    return {};
+}
+
 void removeUnitKeepingOneParagraph(DocxPackage& document, pugi::xml_node unit)
 {
     pugi::xml_node body = document.body();
-    pugi::xml_node sectPr = body.child("w:sectPr");
     BodyUnits::remove(unit);
     if (!BodyUnits::first(body)) {
+        pugi::xml_node sectPr = closingSectPr(body);
         if (sectPr)
             body.insert_child_before("w:p", sectPr);
         else
@@ -50,7 +60,7 @@ pugi::xml_node UnitTransfer::endInsertionPoint(pugi::xml_node body)
     pugi::xml_node last = lastBodyBlock(body);
     if (last && isEmptyParagraph(last))
         return last;
-    return body.child("w:sectPr");
+    return closingSectPr(body);
 }
 
 pugi::xml_node UnitTransfer::appendUnit(DocxPackage& source, pugi::xml_node unit, DocxPackage& target)

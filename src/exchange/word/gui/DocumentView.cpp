@@ -1,32 +1,78 @@
 #include "exchange/word/gui/DocumentView.h"
 
 #include "exchange/word/DocxPackage.h"
-#include "exchange/word/HtmlWriter.h"
 #include "exchange/word/WordError.h"
+#include "exchange/word/gui/DocumentEditor.h"
+#include "exchange/word/gui/DocxTextReader.h"
+#include "exchange/word/gui/DocxTextWriter.h"
+#include "exchange/word/gui/FormatToolBar.h"
+#include "exchange/word/gui/PaperView.h"
+#include "exchange/word/gui/WordProcessorSession.h"
 
 #include <QFile>
-#include <QTextBrowser>
+#include <QLabel>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace korvo::word {
 
-// First version: shows the document read-only as HTML; editing comes with the full editor.
+namespace {
+
+constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* w = dynamic_cast<const WordError*>(&e))
+        return w->message();
+    return WordError::userText(WordError::Code::Corrupt) + QString::fromUtf8(e.what());
+}
+
+} // namespace
+
 struct DocumentView::Private
 {
-    QTextBrowser* browser = nullptr;
-    QByteArray docx;
+    FormatToolBar* toolBar = nullptr;
+    QLabel* notice = nullptr;
+    QStackedWidget* stack = nullptr;
+    DocumentEditor* editor = nullptr;
+    PaperView* paper = nullptr;
+    WordProcessorSession* session = nullptr;
+
+    QByteArray docx;        // the document as loaded (or as last reloaded from the word processor)
+    bool loaded = false;
     bool editable = false;
-    bool modified = false;
+    bool modified = false;  // what the windows see; they may reset it
+    bool reloadedCopy = false; // the content came back from the word processor and was not re-read here
+    bool loading = false;
+    Mode mode = Mode::Text;
+    QByteArray paperSource; // what the paper view shows
+    mutable QString lastError;
 };
 
 DocumentView::DocumentView(QWidget* parent) : QWidget(parent), d(new Private)
 {
     setObjectName(QStringLiteral("DocumentView"));
-    d->browser = new QTextBrowser(this);
-    d->browser->setObjectName(QStringLiteral("DocumentBrowser"));
+    d->editor = new DocumentEditor(this);
+    d->editor->setReadOnly(true);
+    d->editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    d->toolBar = new FormatToolBar(d->editor, this);
+    d->toolBar->hide();
+    d->notice = new QLabel(this);
+    d->notice->setObjectName(QStringLiteral("DocumentNotice"));
+    d->notice->hide();
+    d->stack = new QStackedWidget(this);
+    d->stack->addWidget(d->editor);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->browser);
+    layout->setSpacing(0);
+    layout->addWidget(d->toolBar);
+    layout->addWidget(d->notice);
+    layout->addWidget(d->stack, 1);
+
+    connect(d->editor->document(), &QTextDocument::contentsChanged, this, &DocumentView::contentChanged);
 }
 
 DocumentView::~DocumentView()
@@ -34,20 +80,38 @@ DocumentView::~DocumentView()
     delete d;
 }
 
-bool DocumentView::loadDocx(const QByteArray& docx, QString* error)
+bool DocumentView::show(const QByteArray& docx, QString* error)
 {
+    d->loading = true;
     try {
         DocxPackage package = DocxPackage::fromBytes(docx);
-        d->browser->setHtml(HtmlWriter::toHtml(package));
+        DocxTextReader::read(package, d->editor->document());
+        d->editor->setSource(docx, QUuid::createUuid().toString());
         d->docx = docx;
-        d->modified = false;
+        d->loaded = true;
+        d->loading = false;
         return true;
     } catch (const std::exception& e) {
+        d->loading = false;
         if (error)
-            *error = QString::fromUtf8(e.what());
+            *error = messageOf(e);
+        return false;
+    }
+}
+
+bool DocumentView::loadDocx(const QByteArray& docx, QString* error)
+{
+    stopWordProcessor();
+    if (!show(docx, error)) {
         clear();
         return false;
     }
+    d->modified = false;
+    d->reloadedCopy = false;
+    d->editor->document()->setModified(false);
+    d->editor->moveCursor(QTextCursor::Start);
+    updateSurface();
+    return true;
 }
 
 bool DocumentView::loadFile(const QString& path, QString* error)
@@ -55,7 +119,14 @@ bool DocumentView::loadFile(const QString& path, QString* error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = QStringLiteral("无法打开文档“%1”：%2").arg(path, f.errorString());
+        clear();
+        return false;
+    }
+    if (f.size() > maxFileSize) {
+        if (error)
+            *error = WordError::userText(WordError::Code::TooLarge);
+        clear();
         return false;
     }
     return loadDocx(f.readAll(), error);
@@ -63,21 +134,43 @@ bool DocumentView::loadFile(const QString& path, QString* error)
 
 void DocumentView::clear()
 {
-    d->browser->clear();
+    stopWordProcessor();
+    d->loading = true;
+    d->editor->document()->clear();
+    d->editor->setSource({}, {});
+    d->loading = false;
     d->docx.clear();
+    d->loaded = false;
     d->modified = false;
+    d->reloadedCopy = false;
+    d->editor->document()->setModified(false);
+    if (d->paper)
+        d->paper->clear();
+    d->paperSource.clear();
+    updateSurface();
 }
 
 DocumentView::State DocumentView::state() const
 {
-    if (d->docx.isEmpty())
+    if (!d->loaded)
         return State::Empty;
     return d->editable ? State::Active : State::Loaded;
 }
 
 void DocumentView::setEditable(bool editable)
 {
+    if (editable && !d->loaded) {
+        // A new blank document.
+        const QByteArray blank = DocxPackage::createEmpty().toBytes();
+        if (show(blank, nullptr)) {
+            d->editor->document()->setModified(false);
+            d->modified = false;
+        }
+    }
     d->editable = editable;
+    updateSurface();
+    if (editable)
+        d->editor->setFocus();
 }
 
 bool DocumentView::isEditable() const
@@ -95,17 +188,43 @@ void DocumentView::setModified(bool modified)
     d->modified = modified;
 }
 
+void DocumentView::contentChanged()
+{
+    if (d->loading || !d->loaded || !d->editor->document()->isModified())
+        return;
+    if (!d->modified) {
+        d->modified = true;
+    }
+    Q_EMIT modified();
+}
+
 QByteArray DocumentView::toDocx() const
 {
-    return d->docx;
+    d->lastError.clear();
+    if (!d->loaded)
+        return {};
+    if (!d->editor->document()->isModified())
+        return d->docx;
+    try {
+        return DocxTextWriter::write(d->editor->document(), d->docx);
+    } catch (const std::exception& e) {
+        d->lastError = messageOf(e);
+        return {};
+    }
 }
 
 bool DocumentView::saveToFile(const QString& path, QString* error) const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(d->docx) != d->docx.size()) {
+    const QByteArray bytes = toDocx();
+    if (bytes.isEmpty()) {
         if (error)
-            *error = f.errorString();
+            *error = d->lastError.isEmpty() ? QStringLiteral("没有可保存的文档。") : d->lastError;
+        return false;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("无法写入文档“%1”：%2").arg(path, f.errorString());
         return false;
     }
     return true;
@@ -113,9 +232,120 @@ bool DocumentView::saveToFile(const QString& path, QString* error) const
 
 bool DocumentView::editInWordProcessor(QString* error)
 {
-    if (error)
-        *error = QStringLiteral("not available yet");
-    return false;
+    if (!d->loaded) {
+        if (error)
+            *error = QStringLiteral("没有可编辑的文档。");
+        return false;
+    }
+    const QByteArray bytes = toDocx();
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = d->lastError;
+        return false;
+    }
+    if (!d->session) {
+        d->session = new WordProcessorSession(this);
+        connect(d->session, &WordProcessorSession::saved, this, &DocumentView::wordProcessorSaved);
+    }
+    return d->session->start(bytes, error);
+}
+
+bool DocumentView::isOpenInWordProcessor() const
+{
+    return d->session && d->session->isRunning();
+}
+
+void DocumentView::stopWordProcessor()
+{
+    if (d->session)
+        d->session->stop();
+}
+
+void DocumentView::wordProcessorSaved(const QByteArray& docx)
+{
+    QString error;
+    if (!show(docx, &error)) {
+        // A half-written or damaged save: keep what is shown and wait for the next one.
+        d->lastError = error;
+        return;
+    }
+    d->lastError.clear();
+    // The new bytes are the document now; unedited, they are returned as they are.
+    d->editor->document()->setModified(false);
+    d->modified = true;
+    d->reloadedCopy = true;
+    updateSurface();
+    Q_EMIT modified();
+    Q_EMIT reloaded();
+}
+
+void DocumentView::setMode(Mode mode)
+{
+    d->mode = mode;
+    updateSurface();
+}
+
+DocumentView::Mode DocumentView::mode() const
+{
+    return d->mode;
+}
+
+QTextDocument* DocumentView::textDocument() const
+{
+    return d->editor->document();
+}
+
+DocumentEditor* DocumentView::editor() const
+{
+    return d->editor;
+}
+
+FormatToolBar* DocumentView::formatToolBar() const
+{
+    return d->toolBar;
+}
+
+QString DocumentView::lastError() const
+{
+    return d->lastError;
+}
+
+void DocumentView::updateSurface()
+{
+    const bool editing = d->editable && d->loaded;
+    d->editor->setReadOnly(!editing);
+    d->editor->setTextInteractionFlags(editing ? Qt::TextEditorInteraction
+                                               : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    d->toolBar->setVisible(editing);
+
+    const bool paper = d->mode == Mode::Paper && d->loaded && !editing;
+    d->notice->hide();
+    if (!paper) {
+        d->stack->setCurrentWidget(d->editor);
+        return;
+    }
+    if (!PaperView::isAvailable()) {
+        d->notice->setText(QStringLiteral("没有安装LibreOffice，按文本方式显示，版面可能与打印不同。"));
+        d->notice->show();
+        d->stack->setCurrentWidget(d->editor);
+        return;
+    }
+    if (!d->paper) {
+        d->paper = new PaperView(this);
+        d->stack->addWidget(d->paper);
+        connect(d->paper, &PaperView::failed, this, [this](const QString& message) {
+            d->paperSource.clear();
+            d->notice->setText(message + QStringLiteral(" 按文本方式显示。"));
+            d->notice->show();
+            d->stack->setCurrentWidget(d->editor);
+        });
+    }
+    const QByteArray bytes = toDocx();
+    if (bytes != d->paperSource) {
+        d->paperSource = bytes;
+        d->paper->setDocx(bytes);
+    }
+    d->stack->setCurrentWidget(d->paper);
 }
 
 } // namespace korvo::word

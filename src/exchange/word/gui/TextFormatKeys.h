@@ -13,12 +13,12 @@ namespace textkeys {
 inline constexpr int originalRunProperties = QTextFormat::UserProperty + 1; // QByteArray: w:rPr
 inline constexpr int hyperlink = QTextFormat::UserProperty + 2;             // QByteArray: empty w:hyperlink
 inline constexpr int payload = QTextFormat::UserProperty + 3;               // QByteArray: XmlPayload
-inline constexpr int paragraphStyle = QTextFormat::UserProperty + 4;        // QString: w:pStyle of the block
 
 // Block formats.
 inline constexpr int originalParagraphProperties = QTextFormat::UserProperty + 10; // QByteArray: w:pPr
 inline constexpr int syntheticBlock = QTextFormat::UserProperty + 11; // bool: a block only Qt needs
-inline constexpr int blockObject = QTextFormat::UserProperty + 12;    // bool: holds one body-level object
+// bool: the paragraph's numbering is not shown as a list and is written back as it was.
+inline constexpr int keptNumbering = QTextFormat::UserProperty + 13;
 
 // List formats.
 inline constexpr int listNumId = QTextFormat::UserProperty + 20; // QString

@@ -95,6 +95,14 @@ XmlPayloadTransfer::XmlPayloadTransfer(DocxPackage& target) : m_target(target), 
     m_nextDrawingId = target.nextDrawingId();
 }
 
+unsigned XmlPayloadTransfer::newDrawingId()
+{
+    while (m_drawingIds.contains(m_nextDrawingId))
+        ++m_nextDrawingId;
+    m_drawingIds.insert(m_nextDrawingId);
+    return m_nextDrawingId++;
+}
+
 QString XmlPayloadTransfer::mapResource(const XmlResource& r)
 {
     const QString key = resourceKey(r);

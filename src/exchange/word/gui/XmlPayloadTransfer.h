@@ -27,6 +27,9 @@ public:
     // The target's id for a resource (reused or created).
     QString mapResource(const XmlResource& resource);
 
+    // A drawing id (wp:docPr/@id) not used yet in the target.
+    unsigned newDrawingId();
+
     // Attributes holding relationship ids.
     static bool isRelationshipAttribute(const char* name);
 

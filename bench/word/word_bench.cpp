@@ -83,7 +83,9 @@ int compose(const QString& dir, int count)
     b.setRunFormat(body);
     for (int i = 0; i < count; ++i) {
         const int n = i / 2 + 1;
-        const QString name = QStringLiteral("%1%2.docx").arg(i % 2 ? QLatin1Char('a') : QLatin1Char('q')).arg(n, 4, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("%1%2.docx")
+                                 .arg(i % 2 ? QLatin1Char('a') : QLatin1Char('q'))
+                                 .arg(n, 4, 10, QLatin1Char('0'));
         DocxPackage doc = DocxPackage::fromFile(dir + QLatin1Char('/') + name);
         if (i % 2 == 0)
             b.typeText(QStringLiteral("%1. ").arg(n));
@@ -102,7 +104,8 @@ int mhtml(const QString& dir, int count)
 {
     QElapsedTimer timer;
     timer.start();
-    const QStringList names = QDir(dir).entryList({QStringLiteral("q*.docx"), QStringLiteral("a*.docx")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(dir).entryList({QStringLiteral("q*.docx"), QStringLiteral("a*.docx")}, QDir::Files, QDir::Name);
     int written = 0;
     for (int i = 0; written < count && !names.isEmpty(); ++i) {
         const QString name = names.at(i % names.size());

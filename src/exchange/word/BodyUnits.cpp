@@ -18,8 +18,7 @@ pugi::xml_node wrapperContent(pugi::xml_node wrapper)
     return !std::strcmp(wrapper.name(), "w:sdt") ? wrapper.child("w:sdtContent") : wrapper;
 }
 
-template<typename F>
-bool visit(pugi::xml_node container, F&& f)
+template <typename F> bool visit(pugi::xml_node container, F&& f)
 {
     for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling()) {
         const char* n = c.name();
@@ -48,10 +47,26 @@ bool hasContent(pugi::xml_node node)
                 return true;
             continue;
         }
-        static const char* const marks[] = {
-            "w:drawing", "w:pict", "w:object", "m:oMath", "m:oMathPara", "w:sym", "w:tab", "w:ptab", "w:br", "w:cr",
-            "w:fldSimple", "w:fldChar", "mc:AlternateContent", "w:footnoteReference", "w:endnoteReference",
-            "w:noBreakHyphen", "w:softHyphen", "w:ruby", "w:control", "w:embedObject"};
+        static const char* const marks[] = {"w:drawing",
+                                            "w:pict",
+                                            "w:object",
+                                            "m:oMath",
+                                            "m:oMathPara",
+                                            "w:sym",
+                                            "w:tab",
+                                            "w:ptab",
+                                            "w:br",
+                                            "w:cr",
+                                            "w:fldSimple",
+                                            "w:fldChar",
+                                            "mc:AlternateContent",
+                                            "w:footnoteReference",
+                                            "w:endnoteReference",
+                                            "w:noBreakHyphen",
+                                            "w:softHyphen",
+                                            "w:ruby",
+                                            "w:control",
+                                            "w:embedObject"};
         for (const char* m : marks) {
             if (!std::strcmp(n, m))
                 return true;

@@ -12,7 +12,11 @@ namespace korvo::word {
 class BodyUnits
 {
 public:
-    enum class Kind { Paragraph, Table };
+    enum class Kind
+    {
+        Paragraph,
+        Table
+    };
 
     static QList<pugi::xml_node> units(pugi::xml_node body);
     static pugi::xml_node first(pugi::xml_node body);

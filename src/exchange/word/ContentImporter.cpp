@@ -90,7 +90,8 @@ void ContentImporter::mergeNamespaces()
             dst.append_attribute(a.name()) = a.value();
     }
     // Prefixes the source lets readers ignore stay ignorable in the target.
-    const QStringList srcIgnorable = str(src.attribute("mc:Ignorable").value()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList srcIgnorable =
+        str(src.attribute("mc:Ignorable").value()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (srcIgnorable.isEmpty())
         return;
     pugi::xml_attribute dstAttr = dst.attribute("mc:Ignorable");
@@ -185,7 +186,8 @@ void ContentImporter::remap(pugi::xml_node copy, const QString& sourcePart, cons
     }
 }
 
-QString ContentImporter::mapRelationship(const QString& sourcePart, const QString& id, const QString& targetPart)
+QString ContentImporter::mapRelationship(const QString& sourcePart, const QString& id,
+                                         const QString& targetPart)
 {
     const Relationship rel = m_source.relationship(sourcePart, id);
     if (!rel.isValid())
@@ -202,7 +204,8 @@ QString ContentImporter::mapRelationship(const QString& sourcePart, const QStrin
         targetName = copyPart(sourceName, rel.type);
         m_memo.parts.insert(sourceName, targetName);
     }
-    return m_target.addRelationship(targetPart, rel.type, DocxPackage::relativeTarget(targetPart, targetName));
+    return m_target.addRelationship(targetPart, rel.type,
+                                    DocxPackage::relativeTarget(targetPart, targetName));
 }
 
 QString ContentImporter::copyPart(const QString& sourceName, const QString& relType)
@@ -220,7 +223,8 @@ QString ContentImporter::copyPart(const QString& sourceName, const QString& relT
         if (relType == QLatin1String(ooxml::relImage)) {
             folder = QStringLiteral("word/media");
             base = QStringLiteral("image");
-        } else if (relType == QLatin1String(ooxml::relOleObject) || relType == QLatin1String(ooxml::relPackage)) {
+        } else if (relType == QLatin1String(ooxml::relOleObject) ||
+                   relType == QLatin1String(ooxml::relPackage)) {
             folder = QStringLiteral("word/embeddings");
         }
         targetName = m_target.uniquePartName(folder, base, ext);
@@ -241,7 +245,9 @@ QString ContentImporter::copyPart(const QString& sourceName, const QString& relT
             }
             const QString relsName = DocxPackage::relsPartName(targetName);
             if (!m_target.hasPart(relsName))
-                m_target.setPartData(relsName, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
+                m_target.setPartData(
+                    relsName,
+                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
             pugi::xml_node x = m_target.xml(relsName).document_element().append_child("Relationship");
             x.append_attribute("Id") = bytes(r.id).constData();
             x.append_attribute("Type") = bytes(r.type).constData();
@@ -271,7 +277,8 @@ QString ContentImporter::mapStyle(const QString& sourceStyleId)
     if (!srcStyles)
         return sourceStyleId;
     const QByteArray key = bytes(sourceStyleId);
-    pugi::xml_node style = srcStyles->document_element().find_child_by_attribute("w:style", "w:styleId", key.constData());
+    pugi::xml_node style =
+        srcStyles->document_element().find_child_by_attribute("w:style", "w:styleId", key.constData());
     if (!style)
         return sourceStyleId;
     const QString name = str(style.child("w:name").attribute("w:val").value());
@@ -299,7 +306,8 @@ QString ContentImporter::mapStyle(const QString& sourceStyleId)
             r.attribute("w:val").set_value(bytes(mapStyle(str(r.attribute("w:val").value()))).constData());
     }
     if (pugi::xml_node num = copy.child("w:pPr").child("w:numPr").child("w:numId"))
-        num.attribute("w:val").set_value(bytes(mapNumbering(str(num.attribute("w:val").value()))).constData());
+        num.attribute("w:val").set_value(
+            bytes(mapNumbering(str(num.attribute("w:val").value()))).constData());
     return id;
 }
 
@@ -325,7 +333,8 @@ QString ContentImporter::mapNumbering(const QString& sourceNumId)
     const QString srcAbstract = str(num.child("w:abstractNumId").attribute("w:val").value());
     QString dstAbstract = m_memo.abstractNums.value(srcAbstract);
     if (dstAbstract.isEmpty()) {
-        pugi::xml_node abs = srcRoot.find_child_by_attribute("w:abstractNum", "w:abstractNumId", bytes(srcAbstract).constData());
+        pugi::xml_node abs = srcRoot.find_child_by_attribute("w:abstractNum", "w:abstractNumId",
+                                                             bytes(srcAbstract).constData());
         if (!abs) {
             m_memo.numIds.insert(sourceNumId, QStringLiteral("0"));
             return QStringLiteral("0");
@@ -337,16 +346,20 @@ QString ContentImporter::mapNumbering(const QString& sourceNumId)
         pugi::xml_node copy = firstNum ? dstRoot.insert_copy_before(abs, firstNum) : dstRoot.append_copy(abs);
         copy.attribute("w:abstractNumId").set_value(bytes(dstAbstract).constData());
         // A fresh list identity, so that the list does not merge with one already in the target.
-        const QString nsid = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toUpper();
+        const QString nsid = QStringLiteral("%1")
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                                 .toUpper();
         if (pugi::xml_node n = copy.child("w:nsid"))
             n.attribute("w:val").set_value(bytes(nsid).constData());
         for (pugi::xml_node lvl : copy.children("w:lvl")) {
             if (pugi::xml_node ps = lvl.child("w:pStyle"))
-                ps.attribute("w:val").set_value(bytes(mapStyle(str(ps.attribute("w:val").value()))).constData());
+                ps.attribute("w:val").set_value(
+                    bytes(mapStyle(str(ps.attribute("w:val").value()))).constData());
         }
         for (const char* link : {"w:styleLink", "w:numStyleLink"}) {
             if (pugi::xml_node l = copy.child(link))
-                l.attribute("w:val").set_value(bytes(mapStyle(str(l.attribute("w:val").value()))).constData());
+                l.attribute("w:val").set_value(
+                    bytes(mapStyle(str(l.attribute("w:val").value()))).constData());
         }
         copy.remove_child("w:numPicBullet");
     }
@@ -370,16 +383,19 @@ QString ContentImporter::mapNote(bool footnote, const QString& id)
     const QString srcPart = m_source.mainRelatedPart(relType);
     if (srcPart.isEmpty())
         return id;
-    pugi::xml_node note = m_source.xml(srcPart).document_element().find_child_by_attribute(element, "w:id", bytes(id).constData());
+    pugi::xml_node note = m_source.xml(srcPart).document_element().find_child_by_attribute(
+        element, "w:id", bytes(id).constData());
     if (!note)
         return id;
     QString dstPart = m_target.mainRelatedPart(relType);
     if (dstPart.isEmpty()) {
         dstPart = footnote ? QStringLiteral("word/footnotes.xml") : QStringLiteral("word/endnotes.xml");
         const char* root = footnote ? "w:footnotes" : "w:endnotes";
-        m_target.createXmlPart(dstPart, root, QString::fromLatin1(footnote ? ooxml::ctFootnotes : ooxml::ctEndnotes));
+        m_target.createXmlPart(dstPart, root,
+                               QString::fromLatin1(footnote ? ooxml::ctFootnotes : ooxml::ctEndnotes));
         pugi::xml_document separators;
-        const QByteArray sep = QString::fromLatin1(noteSeparators).arg(QString::fromLatin1(element + 2)).toUtf8();
+        const QByteArray sep =
+            QString::fromLatin1(noteSeparators).arg(QString::fromLatin1(element + 2)).toUtf8();
         const QByteArray wrapped = "<x xmlns:w=\"" + QByteArray(ooxml::nsW) + "\">" + sep + "</x>";
         separators.load_buffer(wrapped.constData(), size_t(wrapped.size()));
         for (pugi::xml_node s : separators.document_element().children())

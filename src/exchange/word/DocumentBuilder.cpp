@@ -54,39 +54,66 @@ QByteArray textBoxXml(const TextBoxSpec& s, unsigned id)
     }
     const long long x = Length::emuFromPoints(s.left), y = Length::emuFromPoints(s.top);
     const long long cx = Length::emuFromPoints(s.width), cy = Length::emuFromPoints(s.height);
-    const QString fill = s.filled ? QStringLiteral("<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill>") : QStringLiteral("<a:noFill/>");
-    const QString line = s.outlined ? QStringLiteral("<a:ln w=\"6350\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>")
-                                    : QStringLiteral("<a:ln><a:noFill/></a:ln>");
+    const QString fill = s.filled ? QStringLiteral("<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill>")
+                                  : QStringLiteral("<a:noFill/>");
+    const QString line =
+        s.outlined
+            ? QStringLiteral("<a:ln w=\"6350\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>")
+            : QStringLiteral("<a:ln><a:noFill/></a:ln>");
     QString xml;
     xml += QStringLiteral("<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>");
-    xml += QStringLiteral("<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"%1\" "
+    xml += QStringLiteral("<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
+                          "relativeHeight=\"%1\" "
                           "behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">")
                .arg(251659264 + id);
     xml += QStringLiteral("<wp:simplePos x=\"0\" y=\"0\"/>");
-    xml += QStringLiteral("<wp:positionH relativeFrom=\"page\"><wp:posOffset>%1</wp:posOffset></wp:positionH>").arg(x);
-    xml += QStringLiteral("<wp:positionV relativeFrom=\"page\"><wp:posOffset>%1</wp:posOffset></wp:positionV>").arg(y);
-    xml += QStringLiteral("<wp:extent cx=\"%1\" cy=\"%2\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>").arg(cx).arg(cy);
+    xml +=
+        QStringLiteral("<wp:positionH relativeFrom=\"page\"><wp:posOffset>%1</wp:posOffset></wp:positionH>")
+            .arg(x);
+    xml +=
+        QStringLiteral("<wp:positionV relativeFrom=\"page\"><wp:posOffset>%1</wp:posOffset></wp:positionV>")
+            .arg(y);
+    xml += QStringLiteral("<wp:extent cx=\"%1\" cy=\"%2\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" "
+                          "b=\"0\"/><wp:wrapNone/>")
+               .arg(cx)
+               .arg(cy);
     xml += QStringLiteral("<wp:docPr id=\"%1\" name=\"Text Box %1\"/><wp:cNvGraphicFramePr/>").arg(id);
-    xml += QStringLiteral("<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
-                          "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm>"
+    xml += QStringLiteral("<a:graphic><a:graphicData "
+                          "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+                          "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" "
+                          "y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm>"
                           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>%3%4</wps:spPr>")
-               .arg(cx).arg(cy).arg(fill, line);
-    xml += QStringLiteral("<wps:txbx><w:txbxContent>") + paragraphs + QStringLiteral("</w:txbxContent></wps:txbx>");
-    xml += QStringLiteral("<wps:bodyPr rot=\"0\" vert=\"%1\" wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"ctr\" anchorCtr=\"0\">"
-                          "<a:noAutofit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>")
+               .arg(cx)
+               .arg(cy)
+               .arg(fill, line);
+    xml += QStringLiteral("<wps:txbx><w:txbxContent>") + paragraphs +
+           QStringLiteral("</w:txbxContent></wps:txbx>");
+    xml += QStringLiteral("<wps:bodyPr rot=\"0\" vert=\"%1\" wrap=\"square\" lIns=\"0\" tIns=\"0\" "
+                          "rIns=\"0\" bIns=\"0\" anchor=\"ctr\" anchorCtr=\"0\">"
+                          "<a:noAutofit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor></"
+                          "w:drawing></mc:Choice>")
                .arg(upward ? QStringLiteral("vert270") : QStringLiteral("horz"));
-    xml += QStringLiteral("<mc:Fallback><w:pict><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
-                          "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>");
-    xml += QStringLiteral("<v:shape id=\"TextBox%1\" o:spid=\"_x0000_s%2\" type=\"#_x0000_t202\" filled=\"%3\" stroked=\"%4\" "
-                          "style=\"position:absolute;margin-left:%5;margin-top:%6;width:%7;height:%8;z-index:%9;"
-                          "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\">")
-               .arg(id).arg(1024 + id)
-               .arg(s.filled ? QStringLiteral("t") : QStringLiteral("f"), s.outlined ? QStringLiteral("t") : QStringLiteral("f"),
-                    pt(s.left), pt(s.top), pt(s.width), pt(s.height))
-               .arg(251659264 + id);
+    xml += QStringLiteral(
+        "<mc:Fallback><w:pict><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+        "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
+        "o:connecttype=\"rect\"/></v:shapetype>");
+    xml +=
+        QStringLiteral("<v:shape id=\"TextBox%1\" o:spid=\"_x0000_s%2\" type=\"#_x0000_t202\" filled=\"%3\" "
+                       "stroked=\"%4\" "
+                       "style=\"position:absolute;margin-left:%5;margin-top:%6;width:%7;height:%8;z-index:%9;"
+                       "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\">")
+            .arg(id)
+            .arg(1024 + id)
+            .arg(s.filled ? QStringLiteral("t") : QStringLiteral("f"),
+                 s.outlined ? QStringLiteral("t") : QStringLiteral("f"), pt(s.left), pt(s.top), pt(s.width),
+                 pt(s.height))
+            .arg(251659264 + id);
     xml += QStringLiteral("<v:textbox style=\"%1\" inset=\"0,0,0,0\"><w:txbxContent>")
-               .arg(upward ? QStringLiteral("layout-flow:vertical;mso-layout-flow-alt:bottom-to-top") : QString());
-    xml += paragraphs + QStringLiteral("</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>");
+               .arg(upward ? QStringLiteral("layout-flow:vertical;mso-layout-flow-alt:bottom-to-top")
+                           : QString());
+    xml +=
+        paragraphs +
+        QStringLiteral("</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>");
     return xml.toUtf8();
 }
 
@@ -214,7 +241,8 @@ int DocumentBuilder::textWidthTwips()
 pugi::xml_node DocumentBuilder::addTable(const TableSpec& spec)
 {
     if (spec.rows < 1 || spec.columns < 1 || spec.rows > 1000 || spec.columns > 63)
-        throw WordError(WordError::Code::InvalidArgument, QStringLiteral("table %1 x %2").arg(spec.rows).arg(spec.columns));
+        throw WordError(WordError::Code::InvalidArgument,
+                        QStringLiteral("table %1 x %2").arg(spec.rows).arg(spec.columns));
     QList<int> widths;
     if (spec.columnWidths.size() == spec.columns) {
         for (double cm : spec.columnWidths)
@@ -233,7 +261,8 @@ pugi::xml_node DocumentBuilder::addTable(const TableSpec& spec)
     pugi::xml_node tblW = ElementOrder::child(tblPr, "w:tblW");
     setAttr(tblW, "w:w", 0);
     setAttr(tblW, "w:type", QStringLiteral("auto"));
-    setAttr(ElementOrder::child(tblPr, "w:jc"), "w:val", QString::fromLatin1(WmlFormat::alignmentValue(spec.tableAlignment)));
+    setAttr(ElementOrder::child(tblPr, "w:jc"), "w:val",
+            QString::fromLatin1(WmlFormat::alignmentValue(spec.tableAlignment)));
     pugi::xml_node borders = ElementOrder::child(tblPr, "w:tblBorders");
     for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
         pugi::xml_node b = borders.append_child(side);
@@ -281,7 +310,8 @@ pugi::xml_node DocumentBuilder::addTable(const TableSpec& spec)
     return tbl;
 }
 
-void DocumentBuilder::setCellText(pugi::xml_node table, int row, int column, const QString& text, const RunFormat& format)
+void DocumentBuilder::setCellText(pugi::xml_node table, int row, int column, const QString& text,
+                                  const RunFormat& format)
 {
     pugi::xml_node tr = table.child("w:tr");
     for (int i = 0; tr && i < row; ++i)
@@ -404,7 +434,8 @@ void DocumentBuilder::insertSectionBreak(SectionStart start)
         copy.remove_child("w:sectPr");
     }
     m_paragraph = next;
-    setAttr(ElementOrder::replaceChild(lastSect, "w:type"), "w:val", QString::fromLatin1(sectionStartValue(start)));
+    setAttr(ElementOrder::replaceChild(lastSect, "w:type"), "w:val",
+            QString::fromLatin1(sectionStartValue(start)));
 }
 
 void DocumentBuilder::setPageSetup(const PageSetup& s)
@@ -474,10 +505,11 @@ void DocumentBuilder::setFooter(HeaderFooterSpec::Kind kind, const HeaderFooterS
 
 void DocumentBuilder::setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec)
 {
-    const QString name = m_doc.uniquePartName(QStringLiteral("word"), header ? QStringLiteral("header") : QStringLiteral("footer"),
+    const QString name = m_doc.uniquePartName(QStringLiteral("word"),
+                                              header ? QStringLiteral("header") : QStringLiteral("footer"),
                                               QStringLiteral("xml"));
-    pugi::xml_document& part = m_doc.createXmlPart(name, header ? "w:hdr" : "w:ftr",
-                                                   QString::fromLatin1(header ? ooxml::ctHeader : ooxml::ctFooter));
+    pugi::xml_document& part = m_doc.createXmlPart(
+        name, header ? "w:hdr" : "w:ftr", QString::fromLatin1(header ? ooxml::ctHeader : ooxml::ctFooter));
     pugi::xml_node p = part.document_element().append_child("w:p");
     ParagraphFormat pf;
     pf.alignment = spec.alignment;
@@ -514,9 +546,9 @@ void DocumentBuilder::setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, 
     for (const TextBoxSpec& box : spec.textBoxes)
         addTextBox(m_doc, p, box);
 
-    const QString rId = m_doc.addRelationship(m_doc.mainPartName(),
-                                              QString::fromLatin1(header ? ooxml::relHeader : ooxml::relFooter),
-                                              DocxPackage::relativeTarget(m_doc.mainPartName(), name));
+    const QString rId = m_doc.addRelationship(
+        m_doc.mainPartName(), QString::fromLatin1(header ? ooxml::relHeader : ooxml::relFooter),
+        DocxPackage::relativeTarget(m_doc.mainPartName(), name));
     pugi::xml_node sect = finalSectPr();
     const char* refName = header ? "w:headerReference" : "w:footerReference";
     for (pugi::xml_node ref = sect.child(refName); ref;) {
@@ -562,7 +594,8 @@ void DocumentBuilder::addTextBox(DocxPackage& document, pugi::xml_node paragraph
     const QByteArray inner = textBoxXml(spec, document.nextDrawingId());
     const QByteArray wrapped = QByteArray("<w:r") + DocxTemplate::rootNamespaces() + ">" + inner + "</w:r>";
     pugi::xml_document tmp;
-    if (!tmp.load_buffer(wrapped.constData(), size_t(wrapped.size()), pugi::parse_default | pugi::parse_ws_pcdata))
+    if (!tmp.load_buffer(wrapped.constData(), size_t(wrapped.size()),
+                         pugi::parse_default | pugi::parse_ws_pcdata))
         throw WordError(WordError::Code::InvalidArgument, QStringLiteral("text box"));
     pugi::xml_node run = paragraph.append_child("w:r");
     for (pugi::xml_node c : tmp.document_element().children())

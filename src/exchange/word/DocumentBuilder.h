@@ -21,7 +21,13 @@ class DocxPackage;
 class DocumentBuilder
 {
 public:
-    enum class SectionStart { NextPage, Continuous, EvenPage, OddPage };
+    enum class SectionStart
+    {
+        NextPage,
+        Continuous,
+        EvenPage,
+        OddPage
+    };
 
     explicit DocumentBuilder(DocxPackage& document);
 

@@ -73,7 +73,7 @@ struct DocxPackage::Impl
     quint64 instance = g_nextInstance++;
     PackageLimits limits;
     QString mainPart;
-    unsigned nextDrawingId = 0; // 0: not yet scanned
+    unsigned nextDrawingId = 0;              // 0: not yet scanned
     QHash<QByteArray, QString> contentIndex; // sha1 of binary parts -> part name
     bool contentIndexed = false;
     std::map<quint64, ImportMemo> memos;
@@ -163,13 +163,15 @@ void DocxPackage::validateMain()
         throw WordError(Code::Unsupported, QStringLiteral("main document root %1 (%2)").arg(rootName, wUri));
     // pugixml matches names literally: the usual prefixes must mean the usual namespaces.
     static const std::pair<const char*, const char*> expected[] = {
-        {"xmlns:r", ooxml::nsR},   {"xmlns:wp", ooxml::nsWp}, {"xmlns:a", ooxml::nsA},
-        {"xmlns:m", ooxml::nsM},   {"xmlns:mc", ooxml::nsMc}, {"xmlns:v", ooxml::nsV},
-        {"xmlns:o", ooxml::nsO},   {"xmlns:wps", ooxml::nsWps}, {"xmlns:pic", ooxml::nsPic}};
+        {"xmlns:r", ooxml::nsR}, {"xmlns:wp", ooxml::nsWp},   {"xmlns:a", ooxml::nsA},
+        {"xmlns:m", ooxml::nsM}, {"xmlns:mc", ooxml::nsMc},   {"xmlns:v", ooxml::nsV},
+        {"xmlns:o", ooxml::nsO}, {"xmlns:wps", ooxml::nsWps}, {"xmlns:pic", ooxml::nsPic}};
     for (const auto& [attr, uri] : expected) {
         pugi::xml_attribute a = root.attribute(attr);
         if (a && qstrcmp(a.value(), uri) != 0)
-            throw WordError(Code::Unsupported, QStringLiteral("prefix %1 bound to %2").arg(QString::fromLatin1(attr), QString::fromUtf8(a.value())));
+            throw WordError(Code::Unsupported,
+                            QStringLiteral("prefix %1 bound to %2")
+                                .arg(QString::fromLatin1(attr), QString::fromUtf8(a.value())));
     }
     if (!root.child("w:body"))
         throw WordError(Code::Corrupt, QStringLiteral("main document has no body"));
@@ -282,7 +284,8 @@ pugi::xml_document* DocxPackage::xmlIfExists(const QString& name)
     return hasPart(name) ? &xml(name) : nullptr;
 }
 
-pugi::xml_document& DocxPackage::createXmlPart(const QString& name, const char* rootName, const QString& contentType)
+pugi::xml_document& DocxPackage::createXmlPart(const QString& name, const char* rootName,
+                                               const QString& contentType)
 {
     QByteArray data = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><)") + rootName +
                       DocxTemplate::rootNamespaces() + "/>";
@@ -345,7 +348,8 @@ QList<Relationship> DocxPackage::relationships(const QString& sourcePart)
     if (!hasPart(relsName))
         return out;
     for (pugi::xml_node r : xml(relsName).document_element().children("Relationship")) {
-        out.append({QString::fromUtf8(r.attribute("Id").value()), QString::fromUtf8(r.attribute("Type").value()),
+        out.append({QString::fromUtf8(r.attribute("Id").value()),
+                    QString::fromUtf8(r.attribute("Type").value()),
                     QString::fromUtf8(r.attribute("Target").value()),
                     qstrcmp(r.attribute("TargetMode").value(), "External") == 0});
     }
@@ -358,18 +362,23 @@ Relationship DocxPackage::relationship(const QString& sourcePart, const QString&
     if (!hasPart(relsName))
         return {};
     const QByteArray key = id.toUtf8();
-    pugi::xml_node r = xml(relsName).document_element().find_child_by_attribute("Relationship", "Id", key.constData());
+    pugi::xml_node r =
+        xml(relsName).document_element().find_child_by_attribute("Relationship", "Id", key.constData());
     if (!r)
         return {};
-    return {id, QString::fromUtf8(r.attribute("Type").value()), QString::fromUtf8(r.attribute("Target").value()),
+    return {id, QString::fromUtf8(r.attribute("Type").value()),
+            QString::fromUtf8(r.attribute("Target").value()),
             qstrcmp(r.attribute("TargetMode").value(), "External") == 0};
 }
 
-QString DocxPackage::addRelationship(const QString& sourcePart, const QString& type, const QString& target, bool external)
+QString DocxPackage::addRelationship(const QString& sourcePart, const QString& type, const QString& target,
+                                     bool external)
 {
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
-        setPartData(relsName, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
+        setPartData(
+            relsName,
+            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
     pugi::xml_node root = xml(relsName).document_element();
     // Reuse an identical relationship.
     for (pugi::xml_node r : root.children("Relationship")) {
@@ -446,8 +455,10 @@ QString DocxPackage::contentTypeForExtension(const QString& extension)
         {QStringLiteral("bin"), QString::fromLatin1(ooxml::ctOleObject)},
         {QStringLiteral("xml"), QStringLiteral("application/xml")},
         {QStringLiteral("rels"), QString::fromLatin1(ooxml::ctRels)},
-        {QStringLiteral("xlsx"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")},
-        {QStringLiteral("docx"), QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")},
+        {QStringLiteral("xlsx"),
+         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")},
+        {QStringLiteral("docx"),
+         QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")},
     };
     return types.value(extension.toLower(), QStringLiteral("application/octet-stream"));
 }
@@ -526,7 +537,8 @@ pugi::xml_document* DocxPackage::styles(bool create)
         return &xml(name);
     if (!create)
         return nullptr;
-    setPartData(QStringLiteral("word/styles.xml"), DocxTemplate::styles(), QString::fromLatin1(ooxml::ctStyles));
+    setPartData(QStringLiteral("word/styles.xml"), DocxTemplate::styles(),
+                QString::fromLatin1(ooxml::ctStyles));
     addRelationship(d->mainPart, QString::fromLatin1(ooxml::relStyles),
                     relativeTarget(d->mainPart, QStringLiteral("word/styles.xml")));
     return &xml(QStringLiteral("word/styles.xml"));
@@ -534,7 +546,8 @@ pugi::xml_document* DocxPackage::styles(bool create)
 
 pugi::xml_document* DocxPackage::numbering(bool create)
 {
-    return relatedXml(*this, ooxml::relNumbering, "word/numbering.xml", "w:numbering", ooxml::ctNumbering, create);
+    return relatedXml(*this, ooxml::relNumbering, "word/numbering.xml", "w:numbering", ooxml::ctNumbering,
+                      create);
 }
 
 pugi::xml_document* DocxPackage::settings(bool create)
@@ -544,7 +557,8 @@ pugi::xml_document* DocxPackage::settings(bool create)
         return &xml(name);
     if (!create)
         return nullptr;
-    setPartData(QStringLiteral("word/settings.xml"), DocxTemplate::settings(), QString::fromLatin1(ooxml::ctSettings));
+    setPartData(QStringLiteral("word/settings.xml"), DocxTemplate::settings(),
+                QString::fromLatin1(ooxml::ctSettings));
     addRelationship(d->mainPart, QString::fromLatin1(ooxml::relSettings),
                     relativeTarget(d->mainPart, QStringLiteral("word/settings.xml")));
     return &xml(QStringLiteral("word/settings.xml"));
@@ -552,7 +566,8 @@ pugi::xml_document* DocxPackage::settings(bool create)
 
 // ---- media ----------------------------------------------------------------------------------------
 
-QString DocxPackage::uniquePartName(const QString& folder, const QString& base, const QString& extension) const
+QString DocxPackage::uniquePartName(const QString& folder, const QString& base,
+                                    const QString& extension) const
 {
     for (int i = 1;; ++i) {
         const QString name = QStringLiteral("%1/%2%3.%4").arg(folder, base).arg(i).arg(extension.toLower());
@@ -586,7 +601,8 @@ QString DocxPackage::addMedia(const QString& sourcePart, const QByteArray& bytes
     const QString ext = extension.toLower();
     QString name = findPartWithContent(bytes);
     if (name.isEmpty()) {
-        const bool ole = qstrcmp(relType, ooxml::relOleObject) == 0 || qstrcmp(relType, ooxml::relPackage) == 0;
+        const bool ole =
+            qstrcmp(relType, ooxml::relOleObject) == 0 || qstrcmp(relType, ooxml::relPackage) == 0;
         name = ole ? uniquePartName(QStringLiteral("word/embeddings"), QStringLiteral("oleObject"), ext)
                    : uniquePartName(QStringLiteral("word/media"), QStringLiteral("image"), ext);
         setPartData(name, bytes);
@@ -608,7 +624,8 @@ QStringList DocxPackage::headerFooterParts()
 {
     QStringList out;
     for (const Relationship& r : relationships(d->mainPart)) {
-        if (!r.external && (r.type == QLatin1String(ooxml::relHeader) || r.type == QLatin1String(ooxml::relFooter))) {
+        if (!r.external &&
+            (r.type == QLatin1String(ooxml::relHeader) || r.type == QLatin1String(ooxml::relFooter))) {
             const QString name = resolvePartName(d->mainPart, r.target);
             if (const Part* p = d->find(name))
                 out.append(p->name);

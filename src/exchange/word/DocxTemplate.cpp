@@ -60,7 +60,8 @@ QByteArray DocxTemplate::documentRels()
 QByteArray DocxTemplate::document()
 {
     // A4 portrait with the usual Chinese margins (2.54 cm top and bottom, 3.17 cm left and right).
-    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document)") + rootNamespaces() +
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document)") +
+           rootNamespaces() +
            R"(><w:body><w:p/><w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
            R"(<w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800" w:header="851" w:footer="992" w:gutter="0"/>)"
            R"(<w:cols w:space="425"/><w:docGrid w:type="lines" w:linePitch="312"/></w:sectPr></w:body></w:document>)";

@@ -13,11 +13,22 @@ namespace korvo::word {
 // (which then repeat on every page of the section).
 struct HeaderFooterSpec
 {
-    enum class Kind { Default, Even, First };
+    enum class Kind
+    {
+        Default,
+        Even,
+        First
+    };
 
     struct Piece
     {
-        enum class Type { Text, PageNumber, PageCount, Field };
+        enum class Type
+        {
+            Text,
+            PageNumber,
+            PageCount,
+            Field
+        };
         Type type = Type::Text;
         QString text; // the text, or the field instruction for Field
     };

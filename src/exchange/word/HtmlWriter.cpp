@@ -33,9 +33,9 @@ bool onOff(pugi::xml_node n)
 
 QString roman(int n, bool upper)
 {
-    static const std::pair<int, const char*> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                                                        {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                                                        {5, "v"},    {4, "iv"},   {1, "i"}};
+    static const std::pair<int, const char*> table[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     QString out;
     for (const auto& [v, s] : table)
         while (n >= v) {
@@ -55,7 +55,8 @@ QString chinese(int n)
     if (n < 20)
         return QStringLiteral("十") + (n % 10 ? QString(digits.at(n % 10)) : QString());
     if (n < 100)
-        return QString(digits.at(n / 10)) + QStringLiteral("十") + (n % 10 ? QString(digits.at(n % 10)) : QString());
+        return QString(digits.at(n / 10)) + QStringLiteral("十") +
+               (n % 10 ? QString(digits.at(n % 10)) : QString());
     return QString::number(n);
 }
 
@@ -101,12 +102,14 @@ struct Writer
             return {};
         const QString type = doc.contentType(part);
         if (mode == HtmlWriter::ImageMode::DataUri)
-            return QStringLiteral("data:%1;base64,%2").arg(type, QString::fromLatin1(doc.partData(part).toBase64()));
+            return QStringLiteral("data:%1;base64,%2")
+                .arg(type, QString::fromLatin1(doc.partData(part).toBase64()));
         int index = imageByPart.value(part, -1);
         if (index < 0) {
             const QString ext = part.mid(part.lastIndexOf(QLatin1Char('.')) + 1).toLower();
             HtmlImage img;
-            img.fileName = QStringLiteral("image%1.%2").arg(images.size() + 1, 3, 10, QLatin1Char('0')).arg(ext);
+            img.fileName =
+                QStringLiteral("image%1.%2").arg(images.size() + 1, 3, 10, QLatin1Char('0')).arg(ext);
             img.contentId = img.fileName + QLatin1Char('@') + domain;
             img.contentType = type;
             img.data = doc.partData(part);
@@ -124,7 +127,9 @@ struct Writer
             return;
         html += QStringLiteral("<img src=\"%1\"").arg(src.toHtmlEscaped());
         if (widthPt > 0 && heightPt > 0)
-            html += QStringLiteral(" style=\"width:%1pt;height:%2pt\"").arg(widthPt, 0, 'f', 1).arg(heightPt, 0, 'f', 1);
+            html += QStringLiteral(" style=\"width:%1pt;height:%2pt\"")
+                        .arg(widthPt, 0, 'f', 1)
+                        .arg(heightPt, 0, 'f', 1);
         html += QStringLiteral(" alt=\"%1\">").arg(alt.toHtmlEscaped());
     }
 
@@ -208,7 +213,8 @@ struct Writer
     void textBox(pugi::xml_node wsp)
     {
         const bool upward = !std::strcmp(wsp.child("wps:bodyPr").attribute("vert").value(), "vert270");
-        html += upward ? QStringLiteral("<div style=\"display:inline-block;border:1px dotted #999;writing-mode:vertical-rl;transform:rotate(180deg)\">")
+        html += upward ? QStringLiteral("<div style=\"display:inline-block;border:1px dotted "
+                                        "#999;writing-mode:vertical-rl;transform:rotate(180deg)\">")
                        : QStringLiteral("<div style=\"display:inline-block;border:1px dotted #999\">");
         blocks(wsp.child("wps:txbx").child("w:txbxContent"));
         html += QStringLiteral("</div>");
@@ -222,7 +228,8 @@ struct Writer
             const double h = extent.attribute("cy").as_double() / 12700.0;
             pugi::xml_node data = holder.child("a:graphic").child("a:graphicData");
             if (pugi::xml_node blip = data.select_node(".//a:blip").node()) {
-                image(str(blip.attribute("r:embed").value()), w, h, str(holder.child("wp:docPr").attribute("descr").value()));
+                image(str(blip.attribute("r:embed").value()), w, h,
+                      str(holder.child("wp:docPr").attribute("descr").value()));
             } else if (pugi::xml_node wsp = data.child("wps:wsp")) {
                 textBox(wsp);
             }
@@ -315,7 +322,8 @@ struct Writer
             } else if (is(c, "w:hyperlink")) {
                 const Relationship rel = doc.relationship(mainPart, str(c.attribute("r:id").value()));
                 const QUrl url(rel.target);
-                const bool safe = rel.external && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https") ||
+                const bool safe = rel.external && (url.scheme() == QLatin1String("http") ||
+                                                   url.scheme() == QLatin1String("https") ||
                                                    url.scheme() == QLatin1String("mailto"));
                 if (safe)
                     html += QStringLiteral("<a href=\"%1\">").arg(rel.target.toHtmlEscaped());
@@ -326,8 +334,8 @@ struct Writer
                 html += QStringLiteral("<span style=\"font-family:'Cambria Math',serif;font-style:italic\">");
                 math(c);
                 html += QStringLiteral("</span>");
-            } else if (is(c, "w:ins") || is(c, "w:smartTag") || is(c, "w:fldSimple") || is(c, "w:customXml") ||
-                       is(c, "w:sdt") || is(c, "w:sdtContent")) {
+            } else if (is(c, "w:ins") || is(c, "w:smartTag") || is(c, "w:fldSimple") ||
+                       is(c, "w:customXml") || is(c, "w:sdt") || is(c, "w:sdtContent")) {
                 inlines(c, fields);
             }
         }
@@ -340,7 +348,8 @@ struct Writer
         // Lists defined by the paragraph style (and the styles it is based on).
         QString styleId = str(pPr.child("w:pStyle").attribute("w:val").value());
         for (int depth = 0; depth < 8 && !styleId.isEmpty() && stylesRoot; ++depth) {
-            pugi::xml_node s = stylesRoot.find_child_by_attribute("w:style", "w:styleId", styleId.toUtf8().constData());
+            pugi::xml_node s =
+                stylesRoot.find_child_by_attribute("w:style", "w:styleId", styleId.toUtf8().constData());
             if (!s)
                 break;
             if (pugi::xml_node numPr = s.child("w:pPr").child("w:numPr"))
@@ -359,15 +368,18 @@ struct Writer
         const int ilvl = qBound(0, numPr.child("w:ilvl").attribute("w:val").as_int(), 8);
         if (numId.isEmpty() || numId == QLatin1String("0"))
             return {};
-        pugi::xml_node num = numberingRoot.find_child_by_attribute("w:num", "w:numId", numId.toUtf8().constData());
+        pugi::xml_node num =
+            numberingRoot.find_child_by_attribute("w:num", "w:numId", numId.toUtf8().constData());
         if (!num)
             return {};
-        pugi::xml_node abs = numberingRoot.find_child_by_attribute("w:abstractNum", "w:abstractNumId",
-                                                                   num.child("w:abstractNumId").attribute("w:val").value());
+        pugi::xml_node abs = numberingRoot.find_child_by_attribute(
+            "w:abstractNum", "w:abstractNumId", num.child("w:abstractNumId").attribute("w:val").value());
         QList<int>& counts = counters[numId];
         if (counts.isEmpty())
             counts = QList<int>(9, 0);
-        auto level = [&](int i) { return abs.find_child_by_attribute("w:lvl", "w:ilvl", QByteArray::number(i).constData()); };
+        auto level = [&](int i) {
+            return abs.find_child_by_attribute("w:lvl", "w:ilvl", QByteArray::number(i).constData());
+        };
         pugi::xml_node lvl = level(ilvl);
         if (!lvl)
             return {};
@@ -382,7 +394,8 @@ struct Writer
         for (int i = 0; i <= ilvl; ++i) {
             pugi::xml_node li = level(i);
             const int value = counts[i] == 0 ? li.child("w:start").attribute("w:val").as_int(1) : counts[i];
-            label.replace(QStringLiteral("%%1").arg(i + 1), formatNumber(value, str(li.child("w:numFmt").attribute("w:val").value())));
+            label.replace(QStringLiteral("%%1").arg(i + 1),
+                          formatNumber(value, str(li.child("w:numFmt").attribute("w:val").value())));
         }
         return label + QLatin1Char(' ');
     }
@@ -458,8 +471,10 @@ struct Writer
                     html += QStringLiteral(" colspan=\"%1\"").arg(span);
                 if (rowSpan > 1)
                     html += QStringLiteral(" rowspan=\"%1\"").arg(rowSpan);
-                if (pugi::xml_node w = tcPr.child("w:tcW"); w && !std::strcmp(w.attribute("w:type").value(), "dxa"))
-                    html += QStringLiteral(" style=\"width:%1pt\"").arg(w.attribute("w:w").as_double() / 20.0);
+                if (pugi::xml_node w = tcPr.child("w:tcW");
+                    w && !std::strcmp(w.attribute("w:type").value(), "dxa"))
+                    html +=
+                        QStringLiteral(" style=\"width:%1pt\"").arg(w.attribute("w:w").as_double() / 20.0);
                 html += QLatin1Char('>');
                 blocks(it.value());
                 html += QStringLiteral("</td>");
@@ -488,7 +503,16 @@ struct Writer
 
 HtmlWriter::Result HtmlWriter::write(DocxPackage& document, ImageMode mode, const QString& idDomain)
 {
-    Writer w{document, mode, idDomain.isEmpty() ? QStringLiteral("korvo") : idDomain, document.mainPartName(), {}, {}, {}, {}, {}, {}};
+    Writer w{document,
+             mode,
+             idDomain.isEmpty() ? QStringLiteral("korvo") : idDomain,
+             document.mainPartName(),
+             {},
+             {},
+             {},
+             {},
+             {},
+             {}};
     if (pugi::xml_document* n = document.numbering(false))
         w.numberingRoot = n->document_element();
     if (pugi::xml_document* s = document.styles(false))

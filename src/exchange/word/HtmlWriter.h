@@ -15,7 +15,8 @@ class DocxPackage;
 class HtmlWriter
 {
 public:
-    enum class ImageMode {
+    enum class ImageMode
+    {
         DataUri,   // pictures inline as data: URIs (one self-contained HTML file)
         ContentId, // cid: references to parts of a multipart message (MHTML)
     };

@@ -48,8 +48,9 @@ QByteArray MhtmlWriter::write(DocxPackage& document, const QString& title)
     const QByteArray boundary = "----=_NextPart_korvo_" + id.toLatin1();
     HtmlWriter::Result r = HtmlWriter::write(document, HtmlWriter::ImageMode::ContentId, id);
     if (!title.isEmpty())
-        r.html.replace(QStringLiteral("<meta charset=\"utf-8\">"),
-                       QStringLiteral("<meta charset=\"utf-8\"><title>%1</title>").arg(title.toHtmlEscaped()));
+        r.html.replace(
+            QStringLiteral("<meta charset=\"utf-8\">"),
+            QStringLiteral("<meta charset=\"utf-8\"><title>%1</title>").arg(title.toHtmlEscaped()));
 
     QByteArray out;
     out.reserve(r.html.size() * 2);
@@ -67,7 +68,8 @@ QByteArray MhtmlWriter::write(DocxPackage& document, const QString& title)
         out += "Content-Type: " + img.contentType.toLatin1() + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
         out += "Content-ID: <" + img.contentId.toLatin1() + ">\r\n";
-        out += "Content-Location: http://localhost/" + id.toLatin1() + "/document.files/" + img.fileName.toLatin1() + "\r\n\r\n";
+        out += "Content-Location: http://localhost/" + id.toLatin1() + "/document.files/" +
+               img.fileName.toLatin1() + "\r\n\r\n";
         const QByteArray b64 = img.data.toBase64();
         for (int i = 0; i < b64.size(); i += 76) {
             out += b64.mid(i, 76);

@@ -41,11 +41,13 @@ QByteArray run(const QString& program, const QStringList& args, int timeoutMs, i
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForStarted(10000))
-        throw WordError(Code::OfficeFailed, QStringLiteral("%1 did not start: %2").arg(program, p.errorString()));
+        throw WordError(Code::OfficeFailed,
+                        QStringLiteral("%1 did not start: %2").arg(program, p.errorString()));
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(5000);
-        throw WordError(Code::OfficeFailed, QStringLiteral("%1 timed out after %2 ms").arg(program).arg(timeoutMs));
+        throw WordError(Code::OfficeFailed,
+                        QStringLiteral("%1 timed out after %2 ms").arg(program).arg(timeoutMs));
     }
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAll();
@@ -71,7 +73,8 @@ bool OfficeBridge::isAvailable()
     return !sofficePath().isEmpty();
 }
 
-QByteArray OfficeBridge::convert(const QByteArray& input, const QString& inputSuffix, const QString& targetFormat) const
+QByteArray OfficeBridge::convert(const QByteArray& input, const QString& inputSuffix,
+                                 const QString& targetFormat) const
 {
     const QString soffice = sofficePath();
     if (soffice.isEmpty())
@@ -92,16 +95,19 @@ QByteArray OfficeBridge::convert(const QByteArray& input, const QString& inputSu
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), work.path()); // keeps LibreOffice away from the user's files
     int exitCode = 0;
-    const QByteArray log = run(soffice,
-                               {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
-                                QStringLiteral("--nologo"), QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"),
-                                targetFormat, QStringLiteral("--outdir"), outDir, in},
-                               m_timeoutMs, &exitCode, env);
+    const QByteArray log =
+        run(soffice,
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
+             QStringLiteral("--nologo"), QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"),
+             targetFormat, QStringLiteral("--outdir"), outDir, in},
+            m_timeoutMs, &exitCode, env);
     const QString extension = targetFormat.section(QLatin1Char(':'), 0, 0);
     const QString out = outDir + QStringLiteral("/document.") + extension;
     if (exitCode != 0 || !QFile::exists(out))
-        throw WordError(Code::OfficeFailed, QStringLiteral("exit %1: %2").arg(exitCode).arg(QString::fromLocal8Bit(log).trimmed().left(500)));
+        throw WordError(
+            Code::OfficeFailed,
+            QStringLiteral("exit %1: %2").arg(exitCode).arg(QString::fromLocal8Bit(log).trimmed().left(500)));
     return readFile(out);
 }
 
@@ -131,14 +137,16 @@ int OfficeBridge::pdfPageCount(const QByteArray& pdf)
         writeFile(path, pdf);
         int exitCode = 0;
         const QByteArray out = run(pdfinfo, {path}, 30000, &exitCode);
-        static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+        static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                              QRegularExpression::MultilineOption);
         const auto m = pages.match(QString::fromLatin1(out));
         if (exitCode == 0 && m.hasMatch())
             return m.captured(1).toInt();
     }
     // Without poppler: the largest /Count of a /Type /Pages node (LibreOffice writes the page tree
     // uncompressed).
-    static const QRegularExpression tree(QStringLiteral("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)|/Count\\s+(\\d+)[^>]*?/Type\\s*/Pages\\b"));
+    static const QRegularExpression tree(
+        QStringLiteral("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)|/Count\\s+(\\d+)[^>]*?/Type\\s*/Pages\\b"));
     int best = 0;
     auto it = tree.globalMatch(QString::fromLatin1(pdf));
     while (it.hasNext()) {
@@ -170,7 +178,8 @@ void OfficeBridge::printPdf(const QByteArray& pdf, const QString& printer, int f
     int exitCode = 0;
     const QByteArray log = run(lp, args, 60000, &exitCode);
     if (exitCode != 0)
-        throw WordError(Code::OfficeFailed, QStringLiteral("lp: %1").arg(QString::fromLocal8Bit(log).trimmed()));
+        throw WordError(Code::OfficeFailed,
+                        QStringLiteral("lp: %1").arg(QString::fromLocal8Bit(log).trimmed()));
 }
 
 } // namespace korvo::word

@@ -20,7 +20,8 @@ public:
 
     // Converts a document held in memory; `inputSuffix` names its format ("doc", "docx"),
     // `targetFormat` is LibreOffice's --convert-to argument ("docx:MS Word 2007 XML", "pdf").
-    QByteArray convert(const QByteArray& input, const QString& inputSuffix, const QString& targetFormat) const;
+    QByteArray convert(const QByteArray& input, const QString& inputSuffix,
+                       const QString& targetFormat) const;
 
     // A legacy Word file as DOCX bytes.
     QByteArray docToDocx(const QString& docPath) const;

@@ -6,12 +6,16 @@
 
 namespace korvo::word {
 
-enum class Orientation { Portrait, Landscape };
+enum class Orientation
+{
+    Portrait,
+    Landscape
+};
 
 // Page setup of a section, in centimetres. Unset members stay as they are.
 struct PageSetup
 {
-    std::optional<double> pageWidth;  // as the page is seen: a landscape page is wider than high
+    std::optional<double> pageWidth; // as the page is seen: a landscape page is wider than high
     std::optional<double> pageHeight;
     std::optional<Orientation> orientation;
     std::optional<double> topMargin;

@@ -4,12 +4,23 @@
 
 namespace korvo::word {
 
-enum class Alignment { Left, Center, Right, Justify };
+enum class Alignment
+{
+    Left,
+    Center,
+    Right,
+    Justify
+};
 
 // Line spacing of a paragraph.
 struct LineSpacing
 {
-    enum class Rule { Multiple, Exactly, AtLeast };
+    enum class Rule
+    {
+        Multiple,
+        Exactly,
+        AtLeast
+    };
     Rule rule = Rule::Multiple;
     double value = 1.0; // lines for Multiple, points otherwise
 

@@ -56,7 +56,8 @@ int ParagraphMarkCleaner::removeDoubleParagraphMarks(pugi::xml_node container)
                     nested.push_back(tc);
         } else if (is(c, "w:sdt")) {
             nested.push_back(c.child("w:sdtContent"));
-        } else if (is(c, "w:p") && BodyUnits::isBlank(c) && !BodyUnits::endsSection(c) && !isLastParagraphOfCell(c)) {
+        } else if (is(c, "w:p") && BodyUnits::isBlank(c) && !BodyUnits::endsSection(c) &&
+                   !isLastParagraphOfCell(c)) {
             pugi::xml_node prev = previousBlock(c);
             if (prev && is(prev, "w:p"))
                 doomed.push_back(c);

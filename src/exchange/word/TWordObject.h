@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocxPackage.h"
 #include "DocumentBuilder.h"
+#include "DocxPackage.h"
 
 #include <QString>
 

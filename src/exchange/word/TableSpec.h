@@ -14,8 +14,8 @@ struct TableSpec
     int rows = 1;
     int columns = 1;
     QList<double> columnWidths;
-    double textWidth = 0;           // cm available when widths are not given; 0 = the section's
-    double borderWidth = 0.5;       // points; 0 = no borders
+    double textWidth = 0;     // cm available when widths are not given; 0 = the section's
+    double borderWidth = 0.5; // points; 0 = no borders
     QString borderColor = QStringLiteral("000000");
     Alignment tableAlignment = Alignment::Center;
     RunFormat cellFont;

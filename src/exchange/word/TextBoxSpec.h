@@ -11,7 +11,11 @@ namespace korvo::word {
 // AddTextbox takes them). Upward text reads bottom to top (rotated 270 degrees).
 struct TextBoxSpec
 {
-    enum class Direction { Horizontal, Upward };
+    enum class Direction
+    {
+        Horizontal,
+        Upward
+    };
 
     double left = 0;
     double top = 0;

@@ -78,9 +78,10 @@ struct Walker
             } else if (!std::strcmp(l, "txbxContent")) {
                 walkTextBox(node);
             } else if (!std::strcmp(l, "pPr") || !std::strcmp(l, "rPr") || !std::strcmp(l, "instrText") ||
-                       !std::strcmp(l, "delText") || !std::strcmp(l, "delInstrText") || !std::strcmp(l, "moveFrom") ||
-                       !std::strcmp(l, "sectPr") || !std::strcmp(l, "tblPr") || !std::strcmp(l, "trPr") ||
-                       !std::strcmp(l, "tcPr") || !std::strcmp(l, "tblGrid") || !std::strcmp(l, "del")) {
+                       !std::strcmp(l, "delText") || !std::strcmp(l, "delInstrText") ||
+                       !std::strcmp(l, "moveFrom") || !std::strcmp(l, "sectPr") || !std::strcmp(l, "tblPr") ||
+                       !std::strcmp(l, "trPr") || !std::strcmp(l, "tcPr") || !std::strcmp(l, "tblGrid") ||
+                       !std::strcmp(l, "del")) {
                 // formatting, field codes and deleted content carry no visible text
             } else {
                 walkChildren(node);
@@ -93,7 +94,8 @@ struct Walker
                 walkChildren(choice);
             else if (pugi::xml_node fallback = node.child("mc:Fallback"))
                 walkChildren(fallback);
-        } else if (!std::strcmp(n, "m:rPr") || !std::strcmp(n, "m:ctrlPr") || !std::strcmp(n, "m:oMathParaPr")) {
+        } else if (!std::strcmp(n, "m:rPr") || !std::strcmp(n, "m:ctrlPr") ||
+                   !std::strcmp(n, "m:oMathParaPr")) {
         } else {
             walkChildren(node);
         }
@@ -136,7 +138,8 @@ QString TextExtractor::unitText(pugi::xml_node unit, TextBoxes boxes)
     for (pugi::xml_node c = unit.first_child(); c; c = c.next_sibling()) {
         if (!std::strcmp(c.name(), "w:sdtContent") || !std::strcmp(c.name(), "w:customXml")) {
             out += unitText(c, boxes);
-        } else if (!std::strcmp(c.name(), "w:p") || !std::strcmp(c.name(), "w:tbl") || !std::strcmp(c.name(), "w:sdt")) {
+        } else if (!std::strcmp(c.name(), "w:p") || !std::strcmp(c.name(), "w:tbl") ||
+                   !std::strcmp(c.name(), "w:sdt")) {
             out += unitText(c, boxes);
         }
     }

@@ -11,7 +11,11 @@ namespace korvo::word {
 class TextExtractor
 {
 public:
-    enum class TextBoxes { Skip, Include };
+    enum class TextBoxes
+    {
+        Skip,
+        Include
+    };
 
     // Characters of a paragraph without its closing mark.
     static QString paragraphCharacters(pugi::xml_node paragraph, TextBoxes boxes = TextBoxes::Skip);

@@ -68,7 +68,8 @@ void WmlFormat::applyRunFormat(pugi::xml_node rPr, const RunFormat& f)
         setVal(ElementOrder::replaceChild(rPr, "w:szCs"), "w:val", hp);
     }
     if (f.underline)
-        setVal(ElementOrder::replaceChild(rPr, "w:u"), "w:val", *f.underline ? QStringLiteral("single") : QStringLiteral("none"));
+        setVal(ElementOrder::replaceChild(rPr, "w:u"), "w:val",
+               *f.underline ? QStringLiteral("single") : QStringLiteral("none"));
 }
 
 void WmlFormat::applyParagraphFormat(pugi::xml_node paragraph, const ParagraphFormat& f)
@@ -93,7 +94,9 @@ void WmlFormat::applyParagraphFormat(pugi::xml_node paragraph, const ParagraphFo
                 setVal(sp, "w:lineRule", QStringLiteral("auto"));
             } else {
                 setVal(sp, "w:line", QString::number(Length::twipsFromPoints(ls.value)));
-                setVal(sp, "w:lineRule", ls.rule == LineSpacing::Rule::Exactly ? QStringLiteral("exact") : QStringLiteral("atLeast"));
+                setVal(sp, "w:lineRule",
+                       ls.rule == LineSpacing::Rule::Exactly ? QStringLiteral("exact")
+                                                             : QStringLiteral("atLeast"));
             }
         }
     }
@@ -104,7 +107,8 @@ void WmlFormat::applyParagraphFormat(pugi::xml_node paragraph, const ParagraphFo
         ind.remove_attribute("w:hanging");
     }
     if (f.alignment)
-        setVal(ElementOrder::replaceChild(pPr, "w:jc"), "w:val", QString::fromLatin1(alignmentValue(*f.alignment)));
+        setVal(ElementOrder::replaceChild(pPr, "w:jc"), "w:val",
+               QString::fromLatin1(alignmentValue(*f.alignment)));
 }
 
 pugi::xml_node WmlFormat::appendText(pugi::xml_node paragraph, const QString& text, const RunFormat& format)

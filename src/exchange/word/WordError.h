@@ -10,7 +10,8 @@ namespace korvo::word {
 class WordError : public std::runtime_error
 {
 public:
-    enum class Code {
+    enum class Code
+    {
         NotAPackage,   // not a zip archive, or truncated
         Corrupt,       // zip or XML damaged
         TooLarge,      // entry count or inflated size over the limits

@@ -17,7 +17,8 @@ struct ByteArrayWriter : pugi::xml_writer
 
 } // namespace
 
-std::unique_ptr<pugi::xml_document> XmlIo::parse(const QByteArray& data, const QString& partName, qint64 maxSize)
+std::unique_ptr<pugi::xml_document> XmlIo::parse(const QByteArray& data, const QString& partName,
+                                                 qint64 maxSize)
 {
     using Code = WordError::Code;
     if (data.size() > maxSize)

@@ -62,7 +62,8 @@ QList<ZipEntry> ZipArchive::read(const QByteArray& archive, const PackageLimits&
         zip_error_fini(&error);
         throw WordError(Code::NotAPackage, text);
     }
-    std::unique_ptr<zip_t, ArchiveCloser> zip(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ArchiveCloser> zip(
+        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!zip) {
         zip_source_free(source);
         QString text = zipErrorText(&error);
@@ -101,7 +102,8 @@ QList<ZipEntry> ZipArchive::read(const QByteArray& archive, const PackageLimits&
 
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
         if (!file)
-            throw WordError(Code::Corrupt, QStringLiteral("%1: %2").arg(name, QString::fromUtf8(zip_strerror(zip.get()))));
+            throw WordError(Code::Corrupt,
+                            QStringLiteral("%1: %2").arg(name, QString::fromUtf8(zip_strerror(zip.get()))));
 
         // The sizes in the directory may lie: count what actually inflates and stop at the caps.
         QByteArray data;
@@ -111,14 +113,18 @@ QList<ZipEntry> ZipArchive::read(const QByteArray& archive, const PackageLimits&
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
-                throw WordError(Code::Corrupt, QStringLiteral("%1: %2").arg(name, QString::fromUtf8(zip_file_strerror(file.get()))));
+                throw WordError(Code::Corrupt, QStringLiteral("%1: %2").arg(
+                                                   name, QString::fromUtf8(zip_file_strerror(file.get()))));
             if (n == 0)
                 break;
             total += n;
             if (data.size() + n > limits.maxEntrySize)
-                throw WordError(Code::TooLarge, QStringLiteral("%1 inflates past %2 bytes").arg(name).arg(limits.maxEntrySize));
+                throw WordError(
+                    Code::TooLarge,
+                    QStringLiteral("%1 inflates past %2 bytes").arg(name).arg(limits.maxEntrySize));
             if (total > limits.maxTotalSize)
-                throw WordError(Code::TooLarge, QStringLiteral("package inflates past %1 bytes").arg(limits.maxTotalSize));
+                throw WordError(Code::TooLarge,
+                                QStringLiteral("package inflates past %1 bytes").arg(limits.maxTotalSize));
             data.append(buffer, int(n));
         }
         entries.append({name, data, true});
@@ -152,7 +158,8 @@ QByteArray ZipArchive::write(const QList<ZipEntry>& entries)
         zip_source_t* s = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
         if (!s)
             fail(e.name);
-        const zip_int64_t index = zip_file_add(zip, e.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(zip, e.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(s);
             fail(e.name);

@@ -15,7 +15,8 @@ inline void expectConsistent(DocxPackage& p)
     const QString main = p.mainPartName();
     for (pugi::xpath_node n : p.document().select_nodes("//@*[starts-with(name(), 'r:')]")) {
         const QString id = QString::fromUtf8(n.attribute().value());
-        EXPECT_TRUE(p.relationship(main, id).isValid()) << "dangling " << n.attribute().name() << "=" << id.toStdString();
+        EXPECT_TRUE(p.relationship(main, id).isValid())
+            << "dangling " << n.attribute().name() << "=" << id.toStdString();
         const Relationship rel = p.relationship(main, id);
         if (rel.isValid() && !rel.external)
             EXPECT_FALSE(p.targetPart(main, id).isEmpty()) << id.toStdString();

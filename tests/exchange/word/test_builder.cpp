@@ -54,7 +54,8 @@ TEST(DocumentBuilder, TitleTableQuestionsAndPageSetup)
     box.cellParagraph.spaceBefore = 4;
     box.cellParagraph.spaceAfter = 4;
     pugi::xml_node table = b.addTable(box);
-    const QStringList header = {QStringLiteral("题 号"), QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("总 分"), QStringLiteral("审核分")};
+    const QStringList header = {QStringLiteral("题 号"), QStringLiteral("一"), QStringLiteral("二"),
+                                QStringLiteral("总 分"), QStringLiteral("审核分")};
     for (int c = 0; c < header.size(); ++c)
         DocumentBuilder::setCellText(table, 0, c, header.at(c));
 
@@ -74,7 +75,8 @@ TEST(DocumentBuilder, TitleTableQuestionsAndPageSetup)
     b.setParagraphFormat({Alignment::Left, 0.0, 0.0, LineSpacing::single(), std::nullopt});
     b.typeText(QStringLiteral("1. "));
     const QList<pugi::xml_node> inserted = b.insertDocument(question);
-    DocumentBuilder::applyParagraphFormat(inserted, {std::nullopt, std::nullopt, std::nullopt, LineSpacing::oneAndHalf(), std::nullopt});
+    DocumentBuilder::applyParagraphFormat(
+        inserted, {std::nullopt, std::nullopt, std::nullopt, LineSpacing::oneAndHalf(), std::nullopt});
     b.typeText(QStringLiteral("(5分)"));
     b.insertSectionBreak(DocumentBuilder::SectionStart::Continuous);
     b.typeText(QStringLiteral("第二节"));
@@ -92,14 +94,17 @@ TEST(DocumentBuilder, TitleTableQuestionsAndPageSetup)
     Q_UNUSED(titleParagraph);
 
     ASSERT_EQ(BodyUnits::kind(units.at(2)), BodyUnits::Kind::Table);
-    EXPECT_TRUE(BodyUnits::text(units.at(2)).startsWith(QStringLiteral("题 号\r\a一\r\a二\r\a总 分\r\a审核分\r\a\r\a")));
+    EXPECT_TRUE(BodyUnits::text(units.at(2))
+                    .startsWith(QStringLiteral("题 号\r\a一\r\a二\r\a总 分\r\a审核分\r\a\r\a")));
     EXPECT_EQ(units.at(2).child("w:tblGrid").select_nodes("w:gridCol").size(), 5u);
-    EXPECT_STREQ(units.at(2).child("w:tblPr").child("w:tblBorders").child("w:insideV").attribute("w:sz").value(), "4");
+    EXPECT_STREQ(
+        units.at(2).child("w:tblPr").child("w:tblBorders").child("w:insideV").attribute("w:sz").value(), "4");
 
     EXPECT_EQ(BodyUnits::text(units.at(3)), QStringLiteral("1. 第1题：下列说法正确的是哪一项？\r"));
     EXPECT_STREQ(units.at(3).child("w:pPr").child("w:spacing").attribute("w:line").value(), "360");
     EXPECT_EQ(BodyUnits::text(units.at(6)), QStringLiteral("选项B(5分)\r"));
-    EXPECT_TRUE(units.at(6).child("w:pPr").child("w:sectPr")) << "the continuous break ends the first section there";
+    EXPECT_TRUE(units.at(6).child("w:pPr").child("w:sectPr"))
+        << "the continuous break ends the first section there";
     EXPECT_EQ(BodyUnits::text(units.at(7)), QStringLiteral("第二节\r"));
 
     pugi::xml_node sect = saved.body().child("w:sectPr");
@@ -116,7 +121,11 @@ TEST(DocumentBuilder, FootersWithPageFieldsAndAnUpwardTextBoxInTheHeader)
     DocxPackage doc = DocxPackage::createEmpty();
     DocumentBuilder b(doc);
     HeaderFooterSpec footer;
-    footer.text(QStringLiteral("第")).pageNumber().text(QStringLiteral("页 共")).pageCount().text(QStringLiteral("页"));
+    footer.text(QStringLiteral("第"))
+        .pageNumber()
+        .text(QStringLiteral("页 共"))
+        .pageCount()
+        .text(QStringLiteral("页"));
     b.setFooter(HeaderFooterSpec::Kind::Default, footer);
     HeaderFooterSpec header;
     TextBoxSpec seal;
@@ -125,7 +134,8 @@ TEST(DocumentBuilder, FootersWithPageFieldsAndAnUpwardTextBoxInTheHeader)
     seal.width = 80.25;
     seal.height = 628.95;
     seal.direction = TextBoxSpec::Direction::Upward;
-    seal.paragraphs = {QStringLiteral("学校____ 班级____"), QStringLiteral("-------------封-----------装------------线--------------")};
+    seal.paragraphs = {QStringLiteral("学校____ 班级____"),
+                       QStringLiteral("-------------封-----------装------------线--------------")};
     header.textBoxes.append(seal);
     b.setHeader(HeaderFooterSpec::Kind::Default, header);
     b.setHeader(HeaderFooterSpec::Kind::Even, HeaderFooterSpec().text(QStringLiteral("偶数页")));
@@ -135,16 +145,19 @@ TEST(DocumentBuilder, FootersWithPageFieldsAndAnUpwardTextBoxInTheHeader)
     pugi::xml_node sect = saved.body().child("w:sectPr");
     ASSERT_EQ(sect.select_nodes("w:headerReference").size(), 2u);
     EXPECT_STREQ(sect.first_child().name(), "w:headerReference");
-    const QString footerPart = saved.targetPart(saved.mainPartName(),
-                                                QString::fromUtf8(sect.child("w:footerReference").attribute("r:id").value()));
+    const QString footerPart = saved.targetPart(
+        saved.mainPartName(), QString::fromUtf8(sect.child("w:footerReference").attribute("r:id").value()));
     const QString footerXml = QString::fromUtf8(saved.partData(footerPart));
     EXPECT_TRUE(footerXml.contains(QStringLiteral(" PAGE ")));
     EXPECT_TRUE(footerXml.contains(QStringLiteral(" NUMPAGES ")));
     EXPECT_TRUE(saved.contentType(footerPart).endsWith(QStringLiteral("footer+xml")));
     EXPECT_TRUE(saved.settings(false)->document_element().child("w:evenAndOddHeaders"));
 
-    const QString headerPart = saved.targetPart(saved.mainPartName(),
-                                                QString::fromUtf8(sect.find_child_by_attribute("w:headerReference", "w:type", "default").attribute("r:id").value()));
+    const QString headerPart = saved.targetPart(
+        saved.mainPartName(),
+        QString::fromUtf8(sect.find_child_by_attribute("w:headerReference", "w:type", "default")
+                              .attribute("r:id")
+                              .value()));
     pugi::xml_document& hdr = saved.xml(headerPart);
     pugi::xml_node bodyPr = hdr.select_node("//wps:bodyPr").node();
     EXPECT_STREQ(bodyPr.attribute("vert").value(), "vert270");
@@ -152,7 +165,8 @@ TEST(DocumentBuilder, FootersWithPageFieldsAndAnUpwardTextBoxInTheHeader)
     EXPECT_TRUE(spPr.child("a:noFill"));
     EXPECT_TRUE(spPr.child("a:ln").child("a:noFill"));
     EXPECT_STREQ(hdr.select_node("//wp:positionH/wp:posOffset").node().child_value(), "609600"); // 48 pt
-    EXPECT_TRUE(QString::fromUtf8(hdr.select_node("//v:textbox").node().attribute("style").value()).contains(QStringLiteral("bottom-to-top")));
+    EXPECT_TRUE(QString::fromUtf8(hdr.select_node("//v:textbox").node().attribute("style").value())
+                    .contains(QStringLiteral("bottom-to-top")));
 }
 
 TEST(ParagraphMarkCleaner, ReplacesPairsOfParagraphMarks)
@@ -164,14 +178,20 @@ TEST(ParagraphMarkCleaner, ReplacesPairsOfParagraphMarks)
         QStringList remaining; // unit texts after cleaning
     };
     const QList<Case> cases = {
-        {"runs of blanks", "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/><w:p/><w:p/><w:p><w:r><w:t>b</w:t></w:r></w:p><w:p/>",
+        {"runs of blanks",
+         "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/><w:p/><w:p/><w:p><w:r><w:t>b</w:t></w:r></w:p><w:p/>",
          {QStringLiteral("a\r"), QStringLiteral("b\r")}},
-        {"a section end stays", "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:sectPr/></w:pPr></w:p><w:p/>",
+        {"a section end stays",
+         "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:sectPr/></w:pPr></w:p><w:p/>",
          {QStringLiteral("a\r"), QStringLiteral("\r")}},
-        {"the paragraph after a table stays", "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/><w:p/>",
+        {"the paragraph after a table stays",
+         "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/><w:p/>",
          {QStringLiteral("\r\a\r\a"), QStringLiteral("\r")}},
-        {"a document's first blank paragraph stays", "<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p>", {QStringLiteral("\r"), QStringLiteral("a\r")}},
-        {"pictures are not blank", "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:drawing/></w:r></w:p>",
+        {"a document's first blank paragraph stays",
+         "<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p>",
+         {QStringLiteral("\r"), QStringLiteral("a\r")}},
+        {"pictures are not blank",
+         "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:drawing/></w:r></w:p>",
          {QStringLiteral("a\r"), QStringLiteral("\r")}},
         {"cells keep their last paragraph",
          "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p><w:p/><w:p/></w:tc></w:tr></w:tbl><w:p/>",

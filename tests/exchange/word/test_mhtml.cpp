@@ -15,7 +15,7 @@ namespace {
 struct MimePart
 {
     QMap<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;                       // decoded
+    QByteArray body;                      // decoded
 };
 
 QByteArray decodeQuotedPrintable(const QByteArray& in)
@@ -60,7 +60,9 @@ QList<MimePart> parseMultipart(const QByteArray& message, QByteArray* boundaryOu
         }
         const QByteArray body = raw.mid(split + 4);
         const QByteArray enc = part.headers.value("content-transfer-encoding");
-        part.body = enc == "base64" ? QByteArray::fromBase64(body) : enc == "quoted-printable" ? decodeQuotedPrintable(body) : body;
+        part.body = enc == "base64"             ? QByteArray::fromBase64(body)
+                    : enc == "quoted-printable" ? decodeQuotedPrintable(body)
+                                                : body;
         parts.append(part);
         pos = message.indexOf(boundary + "\r\n", end + 2);
     }

@@ -48,8 +48,12 @@ TEST(OfficeBridge, WrittenDocumentRendersWithPageFieldsAndMovedContent)
 
     DocxPackage doc = DocxPackage::createEmpty();
     DocumentBuilder b(doc);
-    b.setFooter(HeaderFooterSpec::Kind::Default,
-                HeaderFooterSpec().text(QStringLiteral("第 ")).pageNumber().text(QStringLiteral(" 页 共 ")).pageCount().text(QStringLiteral(" 页")));
+    b.setFooter(HeaderFooterSpec::Kind::Default, HeaderFooterSpec()
+                                                     .text(QStringLiteral("第 "))
+                                                     .pageNumber()
+                                                     .text(QStringLiteral(" 页 共 "))
+                                                     .pageCount()
+                                                     .text(QStringLiteral(" 页")));
     b.typeText(QStringLiteral("试卷标题"));
     b.typeParagraph();
     DocxPackage source = loadFixture(QStringLiteral("import.docx"));

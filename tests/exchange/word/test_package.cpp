@@ -96,30 +96,54 @@ TEST(DocxPackage, HostileAndDamagedInputsAreRefused)
         WordError::Code expected;
     };
     const QList<Case> cases = {
-        {"zip bomb", [] { return withEntry(QStringLiteral("word/media/bomb.bin"), QByteArray(32 * 1024 * 1024, '\0')); }, small,
-         WordError::Code::TooLarge},
-        {"parent path", [] { return withEntry(QStringLiteral("../x"), "x"); }, {}, WordError::Code::UnsafeEntry},
-        {"nested parent path", [] { return withEntry(QStringLiteral("word/../../x"), "x"); }, {}, WordError::Code::UnsafeEntry},
-        {"absolute path", [] { return withEntry(QStringLiteral("/etc/x"), "x"); }, {}, WordError::Code::UnsafeEntry},
+        {"zip bomb",
+         [] { return withEntry(QStringLiteral("word/media/bomb.bin"), QByteArray(32 * 1024 * 1024, '\0')); },
+         small, WordError::Code::TooLarge},
+        {"parent path",
+         [] { return withEntry(QStringLiteral("../x"), "x"); },
+         {},
+         WordError::Code::UnsafeEntry},
+        {"nested parent path",
+         [] { return withEntry(QStringLiteral("word/../../x"), "x"); },
+         {},
+         WordError::Code::UnsafeEntry},
+        {"absolute path",
+         [] { return withEntry(QStringLiteral("/etc/x"), "x"); },
+         {},
+         WordError::Code::UnsafeEntry},
         {"external entity",
          [] {
-             return withEntry(QStringLiteral("word/document.xml"),
-                              R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY xxe SYSTEM "file:///etc/passwd">]>)"
-                              R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&xxe;</w:t></w:r></w:p></w:body></w:document>)");
+             return withEntry(
+                 QStringLiteral("word/document.xml"),
+                 R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY xxe SYSTEM "file:///etc/passwd">]>)"
+                 R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&xxe;</w:t></w:r></w:p></w:body></w:document>)");
          },
-         {}, WordError::Code::Doctype},
+         {},
+         WordError::Code::Doctype},
         {"truncated", [&] { return sample.left(sample.size() / 2); }, {}, WordError::Code::NotAPackage},
-        {"not a zip", [] { return QByteArray("hello, this is not a document at all"); }, {}, WordError::Code::NotAPackage},
-        {"broken xml", [] { return withEntry(QStringLiteral("word/document.xml"), "<w:document><w:body>"); }, {}, WordError::Code::Corrupt},
+        {"not a zip",
+         [] { return QByteArray("hello, this is not a document at all"); },
+         {},
+         WordError::Code::NotAPackage},
+        {"broken xml",
+         [] { return withEntry(QStringLiteral("word/document.xml"), "<w:document><w:body>"); },
+         {},
+         WordError::Code::Corrupt},
         {"no main document",
-         [] { return ZipArchive::write({{QStringLiteral("[Content_Types].xml"), emptyDocumentEntries().first().data, true}}); }, {},
+         [] {
+             return ZipArchive::write(
+                 {{QStringLiteral("[Content_Types].xml"), emptyDocumentEntries().first().data, true}});
+         },
+         {},
          WordError::Code::MissingPart},
         {"strict ooxml",
          [] {
-             return withEntry(QStringLiteral("word/document.xml"),
-                              R"(<w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body/></w:document>)");
+             return withEntry(
+                 QStringLiteral("word/document.xml"),
+                 R"(<w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body/></w:document>)");
          },
-         {}, WordError::Code::Unsupported},
+         {},
+         WordError::Code::Unsupported},
     };
     for (const Case& c : cases) {
         try {
@@ -137,11 +161,15 @@ TEST(DocxPackage, HostileAndDamagedInputsAreRefused)
 
 TEST(DocxPackage, RelationshipTargetsResolveInsideThePackageOnly)
 {
-    EXPECT_EQ(DocxPackage::resolvePartName(QStringLiteral("word/document.xml"), QStringLiteral("media/image1.png")),
-              QStringLiteral("word/media/image1.png"));
-    EXPECT_EQ(DocxPackage::resolvePartName(QStringLiteral("word/document.xml"), QStringLiteral("/word/styles.xml")),
-              QStringLiteral("word/styles.xml"));
-    EXPECT_EQ(DocxPackage::resolvePartName(QStringLiteral("word/document.xml"), QStringLiteral("../../../etc/passwd")), QString());
+    EXPECT_EQ(
+        DocxPackage::resolvePartName(QStringLiteral("word/document.xml"), QStringLiteral("media/image1.png")),
+        QStringLiteral("word/media/image1.png"));
+    EXPECT_EQ(
+        DocxPackage::resolvePartName(QStringLiteral("word/document.xml"), QStringLiteral("/word/styles.xml")),
+        QStringLiteral("word/styles.xml"));
+    EXPECT_EQ(DocxPackage::resolvePartName(QStringLiteral("word/document.xml"),
+                                           QStringLiteral("../../../etc/passwd")),
+              QString());
     EXPECT_FALSE(ZipArchive::isSafeEntryName(QStringLiteral("C:/x")));
     EXPECT_FALSE(ZipArchive::isSafeEntryName(QStringLiteral("a\\..\\x")));
     EXPECT_TRUE(ZipArchive::isSafeEntryName(QStringLiteral("word/media/image1.png")));

@@ -25,7 +25,8 @@ QList<QByteArray> pictures(DocxPackage& p)
 {
     QList<QByteArray> out;
     for (pugi::xpath_node n : p.document().select_nodes("//a:blip"))
-        out.append(p.partData(p.targetPart(p.mainPartName(), QString::fromUtf8(n.node().attribute("r:embed").value()))));
+        out.append(p.partData(
+            p.targetPart(p.mainPartName(), QString::fromUtf8(n.node().attribute("r:embed").value()))));
     return out;
 }
 
@@ -42,9 +43,10 @@ QString numFormat(DocxPackage& p, pugi::xml_node paragraph)
     const char* numId = paragraph.child("w:pPr").child("w:numPr").child("w:numId").attribute("w:val").value();
     pugi::xml_node root = p.numbering(false)->document_element();
     pugi::xml_node num = root.find_child_by_attribute("w:num", "w:numId", numId);
-    pugi::xml_node abs = root.find_child_by_attribute("w:abstractNum", "w:abstractNumId",
-                                                      num.child("w:abstractNumId").attribute("w:val").value());
-    return QString::fromUtf8(abs.find_child_by_attribute("w:lvl", "w:ilvl", "0").child("w:numFmt").attribute("w:val").value());
+    pugi::xml_node abs = root.find_child_by_attribute(
+        "w:abstractNum", "w:abstractNumId", num.child("w:abstractNumId").attribute("w:val").value());
+    return QString::fromUtf8(
+        abs.find_child_by_attribute("w:lvl", "w:ilvl", "0").child("w:numFmt").attribute("w:val").value());
 }
 
 // Reads the import document the way the import does: cut units into a question document and an
@@ -101,7 +103,8 @@ TEST(UnitTransfer, SplittingAnImportDocumentLosesNothing)
         EXPECT_EQ(t.first(), QStringLiteral("第%1题：下列说法正确的是哪一项？\r").arg(i + 1));
         EXPECT_EQ(DocumentText::firstParagraph(content), t.first());
         EXPECT_TRUE(t.contains(QStringLiteral("选项A\r")) && t.contains(QStringLiteral("选项B\r")));
-        EXPECT_TRUE(BodyUnits::isBlank(BodyUnits::units(content.body()).last())) << "the document's own last paragraph";
+        EXPECT_TRUE(BodyUnits::isBlank(BodyUnits::units(content.body()).last()))
+            << "the document's own last paragraph";
         EXPECT_EQ(texts(answer).first(), i % 2 ? QStringLiteral("√\r") : QStringLiteral("B\r"));
         // The same picture bytes.
         ASSERT_EQ(pictures(content).size(), 1);
@@ -156,7 +159,8 @@ TEST(UnitTransfer, StylesAreMatchedByNameAndCopiedWhenMissing)
 {
     DocxPackage source = loadFixture(QStringLiteral("import.docx"));
     pugi::xml_node listItem = BodyUnits::at(source.body(), 6);
-    const QString sourceStyle = QString::fromUtf8(listItem.child("w:pPr").child("w:pStyle").attribute("w:val").value());
+    const QString sourceStyle =
+        QString::fromUtf8(listItem.child("w:pPr").child("w:pStyle").attribute("w:val").value());
     ASSERT_FALSE(sourceStyle.isEmpty());
 
     // A target whose style of the same name has another id (as a Chinese word processor writes).
@@ -171,7 +175,8 @@ TEST(UnitTransfer, StylesAreMatchedByNameAndCopiedWhenMissing)
     DocxPackage plain = DocxPackage::createEmpty();
     copy = UnitTransfer::appendUnit(source, listItem, plain);
     const QByteArray id = copy.child("w:pPr").child("w:pStyle").attribute("w:val").value();
-    pugi::xml_node copied = plain.styles(false)->document_element().find_child_by_attribute("w:style", "w:styleId", id.constData());
+    pugi::xml_node copied = plain.styles(false)->document_element().find_child_by_attribute(
+        "w:style", "w:styleId", id.constData());
     ASSERT_TRUE(copied);
     EXPECT_STREQ(copied.child("w:name").attribute("w:val").value(), "List Number");
     EXPECT_TRUE(plain.styles(false)->document_element().find_child_by_attribute(
@@ -182,21 +187,27 @@ TEST(UnitTransfer, StylesAreMatchedByNameAndCopiedWhenMissing)
 TEST(UnitTransfer, HyperlinksEquationsTextBoxesAndNotesTravel)
 {
     DocxPackage source = DocxPackage::createEmpty();
-    const QString rel = source.addRelationship(source.mainPartName(),
-                                               QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"),
-                                               QStringLiteral("https://example.org/"), true);
+    const QString rel = source.addRelationship(
+        source.mainPartName(),
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"),
+        QStringLiteral("https://example.org/"), true);
     pugi::xml_document frag;
-    const QByteArray xml = R"(<w:p xmlns:w="w" xmlns:r="r"><w:hyperlink r:id=")" + rel.toUtf8() +
-                           R"("><w:r><w:t>link</w:t></w:r></w:hyperlink><w:bookmarkStart w:id="0" w:name="q1"/><w:r><w:footnoteReference w:id="1"/></w:r><w:bookmarkEnd w:id="0"/></w:p>)";
+    const QByteArray xml =
+        R"(<w:p xmlns:w="w" xmlns:r="r"><w:hyperlink r:id=")" + rel.toUtf8() +
+        R"("><w:r><w:t>link</w:t></w:r></w:hyperlink><w:bookmarkStart w:id="0" w:name="q1"/><w:r><w:footnoteReference w:id="1"/></w:r><w:bookmarkEnd w:id="0"/></w:p>)";
     frag.load_string(xml.constData());
     pugi::xml_node p = source.body().insert_copy_before(frag.document_element(), source.body().first_child());
-    pugi::xml_document& notes = source.createXmlPart(QStringLiteral("word/footnotes.xml"), "w:footnotes",
-                                                     QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"));
+    pugi::xml_document& notes = source.createXmlPart(
+        QStringLiteral("word/footnotes.xml"), "w:footnotes",
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"));
     pugi::xml_document note;
-    note.load_string(R"(<w:footnote xmlns:w="w" w:id="1"><w:p><w:r><w:t>脚注</w:t></w:r></w:p></w:footnote>)");
+    note.load_string(
+        R"(<w:footnote xmlns:w="w" w:id="1"><w:p><w:r><w:t>脚注</w:t></w:r></w:p></w:footnote>)");
     notes.document_element().append_copy(note.document_element());
-    source.addRelationship(source.mainPartName(), QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes"),
-                           QStringLiteral("footnotes.xml"));
+    source.addRelationship(
+        source.mainPartName(),
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes"),
+        QStringLiteral("footnotes.xml"));
 
     DocxPackage sample = loadFixture(QStringLiteral("sample.docx"));
     DocxPackage target = loadFixture(QStringLiteral("sample.docx"));
@@ -207,13 +218,15 @@ TEST(UnitTransfer, HyperlinksEquationsTextBoxesAndNotesTravel)
 
     DocxPackage saved = DocxPackage::fromBytes(target.toBytes());
     expectConsistent(saved);
-    const Relationship link = saved.relationship(saved.mainPartName(),
-                                                 QString::fromUtf8(saved.document().select_node("//w:hyperlink").node().attribute("r:id").value()));
+    const Relationship link = saved.relationship(
+        saved.mainPartName(),
+        QString::fromUtf8(saved.document().select_node("//w:hyperlink").node().attribute("r:id").value()));
     EXPECT_TRUE(link.external);
     EXPECT_EQ(link.target, QStringLiteral("https://example.org/"));
     EXPECT_EQ(saved.document().select_nodes("//m:oMath").size(), 2u);
     EXPECT_EQ(DocumentText::plainText(saved).count(QStringLiteral("装订线 内 不 要 答 题")), 2);
-    const QString notesPart = saved.mainRelatedPart("http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes");
+    const QString notesPart = saved.mainRelatedPart(
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes");
     ASSERT_FALSE(notesPart.isEmpty());
     EXPECT_TRUE(QString::fromUtf8(saved.partData(notesPart)).contains(QStringLiteral("脚注")));
     QSet<QString> names;
@@ -238,5 +251,6 @@ TEST(UnitTransfer, InsertDocumentAtAPosition)
     EXPECT_EQ(texts(saved), expected);
     EXPECT_EQ(pictures(saved).size(), 4);
     expectConsistent(saved);
-    EXPECT_FALSE(saved.body().select_node(".//w:pPr/w:sectPr")) << "the source's section settings stay behind";
+    EXPECT_FALSE(saved.body().select_node(".//w:pPr/w:sectPr"))
+        << "the source's section settings stay behind";
 }

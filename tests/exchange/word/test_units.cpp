@@ -56,8 +56,9 @@ TEST(BodyUnits, BlankMeansNoCharacters)
     doc.load_string(xml, pugi::parse_default | pugi::parse_ws_pcdata);
     const QList<pugi::xml_node> units = BodyUnits::units(doc.document_element());
     const QList<bool> blank = {true, true, false, false, false, true, false};
-    const QStringList text = {QStringLiteral("\r"), QStringLiteral("\r"), QStringLiteral(" \r"), QStringLiteral("\t\r"),
-                              QStringLiteral("\f\r"), QStringLiteral("\r"), QStringLiteral("3\r")};
+    const QStringList text = {QStringLiteral("\r"),   QStringLiteral("\r"),   QStringLiteral(" \r"),
+                              QStringLiteral("\t\r"), QStringLiteral("\f\r"), QStringLiteral("\r"),
+                              QStringLiteral("3\r")};
     ASSERT_EQ(units.size(), blank.size());
     for (int i = 0; i < units.size(); ++i) {
         EXPECT_EQ(BodyUnits::isBlank(units.at(i)), blank.at(i)) << i;
@@ -68,8 +69,9 @@ TEST(BodyUnits, BlankMeansNoCharacters)
 TEST(BodyUnits, ContentControlsHoldUnitsAndTheClosingSectionIsNone)
 {
     pugi::xml_document doc;
-    doc.load_string(R"(<w:body xmlns:w="x"><w:sdt><w:sdtPr/><w:sdtContent><w:p><w:r><w:t>in</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
-                    R"(<w:p><w:r><w:t>out</w:t></w:r></w:p><w:sectPr/></w:body>)");
+    doc.load_string(
+        R"(<w:body xmlns:w="x"><w:sdt><w:sdtPr/><w:sdtContent><w:p><w:r><w:t>in</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
+        R"(<w:p><w:r><w:t>out</w:t></w:r></w:p><w:sectPr/></w:body>)");
     pugi::xml_node body = doc.document_element();
     ASSERT_EQ(BodyUnits::count(body), 2);
     EXPECT_EQ(BodyUnits::text(BodyUnits::first(body)), QStringLiteral("in\r"));

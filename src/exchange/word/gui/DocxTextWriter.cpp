@@ -92,7 +92,7 @@ QStringList families(const QTextCharFormat& f)
     if (f.hasProperty(QTextFormat::FontFamilies))
         return f.fontFamilies().toStringList();
     if (f.hasProperty(QTextFormat::FontFamily))
-        return {f.fontFamily()};
+        return {f.property(QTextFormat::FontFamily).toString()};
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "exchange/word/WordError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>

@@ -18,8 +18,9 @@ inline void expectConsistent(DocxPackage& p)
         EXPECT_TRUE(p.relationship(main, id).isValid())
             << "dangling " << n.attribute().name() << "=" << id.toStdString();
         const Relationship rel = p.relationship(main, id);
-        if (rel.isValid() && !rel.external)
+        if (rel.isValid() && !rel.external) {
             EXPECT_FALSE(p.targetPart(main, id).isEmpty()) << id.toStdString();
+        }
     }
     for (const QString& name : p.partNames())
         EXPECT_FALSE(p.contentType(name).isEmpty()) << "no content type: " << name.toStdString();

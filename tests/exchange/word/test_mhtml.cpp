@@ -83,8 +83,9 @@ TEST(MhtmlWriter, HtmlFirstAndEveryCidReferenceResolves)
     EXPECT_TRUE(parts.at(0).headers.value("content-type").startsWith("text/html"));
     const QRegularExpression header(QStringLiteral("^[A-Za-z-]+: "));
     for (const QByteArray& line : mht.split('\n')) {
-        if (!header.match(QString::fromLatin1(line)).hasMatch())
+        if (!header.match(QString::fromLatin1(line)).hasMatch()) {
             EXPECT_LE(line.size(), 77) << "body lines stay within the MIME limit";
+        }
     }
 
     const QString html = QString::fromUtf8(parts.at(0).body);

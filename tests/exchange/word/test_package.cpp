@@ -64,8 +64,9 @@ TEST(DocxPackage, WordProcessorFileRoundTripKeepsContent)
     EXPECT_EQ(DocumentText::plainText(again), text);
     EXPECT_EQ(again.partNames(), parts);
     for (const QString& name : parts) {
-        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels"))) {
             EXPECT_EQ(again.partData(name), original.partData(name)) << name.toStdString();
+        }
     }
 }
 

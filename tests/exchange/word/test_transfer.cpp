@@ -119,8 +119,9 @@ TEST(UnitTransfer, SplittingAnImportDocumentLosesNothing)
                      items[1].child("w:pPr").child("w:numPr").child("w:numId").attribute("w:val").value());
         EXPECT_EQ(numFormat(content, items[0]), QStringLiteral("decimal"));
         expectConsistent(content);
-        if (i == 2)
+        if (i == 2) {
             EXPECT_EQ(BodyUnits::count(content.body()), 6) << "question 3 holds its table as one unit";
+        }
     }
     EXPECT_EQ(texts(source), QStringList{QStringLiteral("$TEXT$END$\r")});
     EXPECT_EQ(fileHash(QStringLiteral("import.docx")), before) << "the source file is never written";

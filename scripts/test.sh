@@ -8,5 +8,13 @@ scripts/build.sh
 KORVO_TEST_PG="$(scripts/pg-test-server.sh start)"
 export KORVO_TEST_PG
 trap 'scripts/pg-test-server.sh stop' EXIT
+# A short run of each fuzz target over its seeds (needs clang); longer runs are for developers.
+if command -v clang++ >/dev/null 2>&1; then
+  for fuzz in scripts/fuzz-*.sh; do
+    [ -x "$fuzz" ] && "$fuzz" "${KORVO_FUZZ_SECONDS:-20}" >/tmp/korvo-fuzz.log 2>&1 \
+      || { cat /tmp/korvo-fuzz.log; echo "$fuzz failed" >&2; exit 1; }
+    echo "$fuzz: no crash in ${KORVO_FUZZ_SECONDS:-20}s"
+  done
+fi
 cd "${KORVO_BUILD_DIR:-build}"
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -11,8 +11,12 @@ trap 'scripts/pg-test-server.sh stop' EXIT
 # A short run of each fuzz target over its seeds (needs clang); longer runs are for developers.
 if command -v clang++ >/dev/null 2>&1; then
   for fuzz in scripts/fuzz-*.sh; do
-    [ -x "$fuzz" ] && "$fuzz" "${KORVO_FUZZ_SECONDS:-20}" >/tmp/korvo-fuzz.log 2>&1 \
-      || { cat /tmp/korvo-fuzz.log; echo "$fuzz failed" >&2; exit 1; }
+    [ -x "$fuzz" ] || continue
+    if ! "$fuzz" "${KORVO_FUZZ_SECONDS:-20}" >/tmp/korvo-fuzz.log 2>&1; then
+      cat /tmp/korvo-fuzz.log
+      echo "$fuzz found a failing input" >&2
+      exit 1
+    fi
     echo "$fuzz: no crash in ${KORVO_FUZZ_SECONDS:-20}s"
   done
 fi

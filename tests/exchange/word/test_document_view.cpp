@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,6 +122,17 @@ QByteArray simpleDocx(const QString& text)
     return p.toBytes();
 }
 
+// Types like a keyboard does, including characters an input method would deliver.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 void typeAtEndOfFirstParagraph(DocumentView& view, const QString& text)
 {
     DocumentEditor* editor = view.editor();
@@ -128,7 +140,7 @@ void typeAtEndOfFirstParagraph(DocumentView& view, const QString& text)
     c.movePosition(QTextCursor::Start);
     c.movePosition(QTextCursor::EndOfBlock);
     editor->setTextCursor(c);
-    QTest::keyClicks(editor, text);
+    typeText(editor, text);
 }
 
 void selectBack(DocumentView& view, int characters)
@@ -202,9 +214,10 @@ TEST_F(DocumentViewTest, ShowsTheSampleAsRichText)
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().isImageFormat()) {
-                const QVariant image = doc->resource(QTextDocument::ImageResource,
+                // The resource is the picture's original bytes.
+                const QVariant bytes = doc->resource(QTextDocument::ImageResource,
                                                      QUrl(it.fragment().charFormat().toImageFormat().name()));
-                picture = image.value<QImage>().size() == QSize(40, 20);
+                picture = QImage::fromData(bytes.toByteArray()).size() == QSize(40, 20);
             }
         }
     }
@@ -240,7 +253,8 @@ TEST_F(DocumentViewTest, EditedDocumentKeepsTextPicturesEquationAndTextBox)
     const QList<QByteArray> equations = nodesXml(original, "//m:oMathPara");
     const QList<QByteArray> textBoxes = nodesXml(original, "//mc:AlternateContent");
     const QList<QByteArray> pictures = pictureBytes(original);
-    const QByteArray lastParagraphProperties = serialize(original.body().last_child().previous_sibling().child("w:pPr"));
+    const QByteArray lastParagraphProperties =
+        serialize(original.body().last_child().previous_sibling().child("w:pPr"));
     ASSERT_EQ(equations.size(), 1);
     ASSERT_EQ(textBoxes.size(), 1);
     ASSERT_EQ(pictures.size(), 1);
@@ -263,7 +277,7 @@ TEST_F(DocumentViewTest, EditedDocumentKeepsTextPicturesEquationAndTextBox)
     c.movePosition(QTextCursor::NextBlock);
     c.movePosition(QTextCursor::EndOfBlock);
     view.editor()->setTextCursor(c);
-    QTest::keyClicks(view.editor(), QStringLiteral("x"));
+    typeText(view.editor(), QStringLiteral("x"));
     EXPECT_EQ(countObjects(doc), objectsBefore);
 
     const QByteArray saved = view.toDocx();
@@ -273,9 +287,10 @@ TEST_F(DocumentViewTest, EditedDocumentKeepsTextPicturesEquationAndTextBox)
     korvo::word::test::expectConsistent(out);
 
     const QString text = DocumentText::plainText(out);
-    for (const char* expected : {"第一段：考试培训管理系统样本文档。新词\r", "黑体加粗的中文 and italic Times text\r",
-                                 "图片如下：\r", "第一项\r", "第二项\r", "第三项\r", "最后一段 with spaces   kept.\r",
-                                 "装订线 内 不 要 答 题"})
+    for (const char* expected :
+         {"第一段：考试培训管理系统样本文档。新词\r", "黑体加粗的中文 and italic Times text\r",
+          "图片如下：\r", "第一项\r", "第二项\r", "第三项\r", "最后一段 with spaces   kept.\r",
+          "装订线 内 不 要 答 题"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     // The typed word is bold; the paragraph it was typed into is not.
@@ -307,8 +322,8 @@ TEST_F(DocumentViewTest, EditedDocumentKeepsTextPicturesEquationAndTextBox)
             t += QString::fromUtf8(r.node().text().get());
         cellTexts << t;
     }
-    EXPECT_EQ(cellTexts, (QStringList{QString(), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁"),
-                                      QString(), QStringLiteral("己")}));
+    EXPECT_EQ(cellTexts, (QStringList{QString(), QStringLiteral("乙"), QStringLiteral("丙"),
+                                      QStringLiteral("丁"), QString(), QStringLiteral("己")}));
 
     // Paragraph properties the editor does not know stay as they were.
     pugi::xml_node last = out.body().last_child().previous_sibling();
@@ -386,18 +401,18 @@ TEST_F(DocumentViewTest, InsertedPictureTableAndListAreWritten)
     view.setEditable(true); // an empty view starts a blank document
     EXPECT_EQ(view.state(), DocumentView::State::Active);
     DocumentEditor* editor = view.editor();
-    QTest::keyClicks(editor, QStringLiteral("题目"));
+    typeText(editor, QStringLiteral("题目"));
     dialogs.answerFile(picturePath);
     action(view, "InsertPictureAction")->trigger();
     QTest::keyClick(editor, Qt::Key_Return);
     dialogs.answerInput(QStringLiteral("2×3"));
     action(view, "InsertTableAction")->trigger();
-    QTest::keyClicks(editor, QStringLiteral("格"));
+    typeText(editor, QStringLiteral("格"));
     editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, QStringLiteral("选项一"));
+    typeText(editor, QStringLiteral("选项一"));
     action(view, "NumberedListAction")->trigger();
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, QStringLiteral("选项二"));
+    typeText(editor, QStringLiteral("选项二"));
 
     // An unreadable picture is refused with a message.
     const QString notPicture = dir.filePath(QStringLiteral("x.png"));
@@ -420,8 +435,10 @@ TEST_F(DocumentViewTest, InsertedPictureTableAndListAreWritten)
     EXPECT_TRUE(tbl.node().select_node("w:tr[1]/w:tc[1]//w:t[.='格']"));
     pugi::xpath_node_set items = out.document().select_nodes("//w:p[w:pPr/w:numPr]");
     ASSERT_EQ(items.size(), 2u);
-    const QString numId = QString::fromUtf8(items[0].node().select_node("w:pPr/w:numPr/w:numId/@w:val").attribute().value());
-    EXPECT_EQ(numId, QString::fromUtf8(items[1].node().select_node("w:pPr/w:numPr/w:numId/@w:val").attribute().value()));
+    const QString numId =
+        QString::fromUtf8(items[0].node().select_node("w:pPr/w:numPr/w:numId/@w:val").attribute().value());
+    EXPECT_EQ(numId, QString::fromUtf8(
+                         items[1].node().select_node("w:pPr/w:numPr/w:numId/@w:val").attribute().value()));
     EXPECT_TRUE(out.numbering(false)->document_element().select_node(
         QStringLiteral("w:num[@w:numId='%1']").arg(numId).toUtf8().constData()));
     const QString text = DocumentText::plainText(out);
@@ -447,6 +464,7 @@ TEST_F(DocumentViewTest, CopyAndPasteKeepsEquationAndTextBox)
     c.setPosition(at);
     c.setPosition(at + 1, QTextCursor::KeepAnchor);
     editor->setTextCursor(c);
+    ASSERT_FALSE(editor->selectionAsDocx().isEmpty());
     editor->copy();
     ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(DocumentEditor::mimeType));
     editor->moveCursor(QTextCursor::End);

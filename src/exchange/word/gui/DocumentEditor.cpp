@@ -19,6 +19,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <memory>
+
 namespace korvo::word {
 
 const QString DocumentEditor::mimeType = QStringLiteral("application/x-korvo-docx-fragment");
@@ -49,15 +51,14 @@ void copyResources(const QTextDocument* from, QTextDocument* to)
             if (!f.isImageFormat())
                 continue;
             const QUrl name(f.toImageFormat().name());
-            to->addResource(QTextDocument::ImageResource, name, from->resource(QTextDocument::ImageResource, name));
-            to->addResource(textkeys::mediaBytesResource, name, from->resource(textkeys::mediaBytesResource, name));
+            to->addResource(QTextDocument::ImageResource, name,
+                            from->resource(QTextDocument::ImageResource, name));
         }
     }
 }
 
 // Blocks anywhere in the document, including table cells.
-template <typename F>
-void forEachBlock(QTextDocument* doc, F&& f)
+template <typename F> void forEachBlock(QTextDocument* doc, F&& f)
 {
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         f(b);
@@ -69,7 +70,8 @@ QByteArray withoutNumbering(const QByteArray& pPr)
     if (pPr.isEmpty())
         return pPr;
     pugi::xml_document d;
-    const unsigned flags = (XmlIo::parseFlags & ~(pugi::parse_declaration | pugi::parse_doctype)) | pugi::parse_fragment;
+    const unsigned flags =
+        (XmlIo::parseFlags & ~(pugi::parse_declaration | pugi::parse_doctype)) | pugi::parse_fragment;
     if (!d.load_buffer(pPr.constData(), size_t(pPr.size()), flags, pugi::encoding_utf8))
         return {};
     pugi::xml_node root = d.first_child();
@@ -92,7 +94,10 @@ DocumentEditor::DocumentEditor(QWidget* parent) : QTextEdit(parent)
 
 void DocumentEditor::dropObjectFormat(const QTextCharFormat& format)
 {
-    if (!format.isImageFormat() && format.objectType() == QTextFormat::NoObject)
+    // With a selection, setting the format would apply it to the selected text and turn the objects
+    // in it into plain characters.
+    if (textCursor().hasSelection() ||
+        (!format.isImageFormat() && format.objectType() == QTextFormat::NoObject))
         return;
     QTextCharFormat clean = format;
     for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
@@ -124,8 +129,7 @@ bool DocumentEditor::insertPicture(const QByteArray& data)
         suffix = QStringLiteral("png");
     }
     const QUrl name = DocxTextReader::mediaName(bytes, suffix);
-    document()->addResource(QTextDocument::ImageResource, name, image);
-    document()->addResource(textkeys::mediaBytesResource, name, bytes);
+    document()->addResource(QTextDocument::ImageResource, name, bytes);
     QTextImageFormat f;
     f.merge(textCursor().charFormat());
     f.clearProperty(textkeys::payload);
@@ -154,7 +158,9 @@ void DocumentEditor::insertSimpleTable(int rows, int columns)
         widths.append(QTextLength(QTextLength::PercentageLength, 100.0 / columns));
     tf.setColumnWidthConstraints(widths);
     tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    textCursor().insertTable(rows, columns, tf);
+    QTextCursor c = textCursor();
+    QTextTable* table = c.insertTable(rows, columns, tf);
+    setTextCursor(table->cellAt(0, 0).firstCursorPosition());
 }
 
 QByteArray DocumentEditor::selectionAsDocx() const
@@ -208,8 +214,6 @@ bool DocumentEditor::insertDocx(const QByteArray& docx, bool sameSource)
             const QUrl name(f.toImageFormat().name());
             document()->addResource(QTextDocument::ImageResource, name,
                                     temp.resource(QTextDocument::ImageResource, name));
-            document()->addResource(textkeys::mediaBytesResource, name,
-                                    temp.resource(textkeys::mediaBytesResource, name));
         }
     }
     textCursor().insertFragment(QTextDocumentFragment(&temp));
@@ -219,7 +223,12 @@ bool DocumentEditor::insertDocx(const QByteArray& docx, bool sameSource)
 
 QMimeData* DocumentEditor::createMimeDataFromSelection() const
 {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    // Qt's own clipboard data lists only its fixed formats, so its formats are copied into plain
+    // QMimeData beside the private one.
+    std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    for (const QString& format : standard->formats())
+        data->setData(format, standard->data(format));
     const QByteArray docx = selectionAsDocx();
     if (!docx.isEmpty()) {
         QByteArray payload;

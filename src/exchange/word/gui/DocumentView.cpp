@@ -40,10 +40,10 @@ struct DocumentView::Private
     PaperView* paper = nullptr;
     WordProcessorSession* session = nullptr;
 
-    QByteArray docx;        // the document as loaded (or as last reloaded from the word processor)
+    QByteArray docx; // the document as loaded (or as last reloaded from the word processor)
     bool loaded = false;
     bool editable = false;
-    bool modified = false;  // what the windows see; they may reset it
+    bool modified = false;     // what the windows see; they may reset it
     bool reloadedCopy = false; // the content came back from the word processor and was not re-read here
     bool loading = false;
     Mode mode = Mode::Text;

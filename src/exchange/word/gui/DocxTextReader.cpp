@@ -111,8 +111,7 @@ QTextListFormat::Style listStyle(const QString& format)
 class Reader
 {
 public:
-    Reader(DocxPackage& package, QTextDocument* document)
-        : m_pkg(package), m_doc(document), m_styles(package)
+    Reader(DocxPackage& package, QTextDocument* document) : m_pkg(package), m_doc(document), m_styles(package)
     {
     }
 
@@ -243,7 +242,8 @@ private:
     {
         f.setObjectType(textkeys::opaqueObjectType);
         f.setProperty(textkeys::payload, p.toBytes());
-        f.setToolTip(QStringLiteral("%1：不能在这里修改，请用“在字处理软件中编辑”修改。").arg(XmlPayload::kindLabel(p.kind)));
+        f.setToolTip(QStringLiteral("%1：不能在这里修改，请用“在字处理软件中编辑”修改。")
+                         .arg(XmlPayload::kindLabel(p.kind)));
         c.insertText(QString(QChar::ObjectReplacementCharacter), f);
     }
 
@@ -303,7 +303,8 @@ private:
                 XmlPayload link = XmlPayloadTransfer::capture(m_pkg, {shallow}, Kind::Other);
                 inlines(n, c, link.toBytes());
             } else if (is(n, "w:bookmarkStart") || is(n, "w:bookmarkEnd")) {
-                if (is(n, "w:bookmarkStart") && str(n.attribute("w:name").value()) == QLatin1String("_GoBack")) {
+                if (is(n, "w:bookmarkStart") &&
+                    str(n.attribute("w:name").value()) == QLatin1String("_GoBack")) {
                     m_skippedBookmarks.insert(str(n.attribute("w:id").value()));
                     continue;
                 }
@@ -410,8 +411,13 @@ private:
     void picture(pugi::xml_node r, pugi::xml_node drawing, QTextCursor& c, const QTextCharFormat& f)
     {
         pugi::xml_node inl = drawing.child("wp:inline");
-        const QString id =
-            str(inl.child("a:graphic").child("a:graphicData").child("pic:pic").child("pic:blipFill").child("a:blip").attribute("r:embed").value());
+        const QString id = str(inl.child("a:graphic")
+                                   .child("a:graphicData")
+                                   .child("pic:pic")
+                                   .child("pic:blipFill")
+                                   .child("a:blip")
+                                   .attribute("r:embed")
+                                   .value());
         const QString part = m_pkg.targetPart(m_pkg.mainPartName(), id);
         const QByteArray bytes = part.isEmpty() ? QByteArray() : m_pkg.partData(part);
         QImage image;
@@ -421,8 +427,9 @@ private:
             return;
         }
         const QUrl name = DocxTextReader::mediaName(bytes, QFileInfo(part).suffix());
-        m_doc->addResource(QTextDocument::ImageResource, name, image);
-        m_doc->addResource(textkeys::mediaBytesResource, name, bytes);
+        // The original bytes are the resource: Qt decodes them to draw, and they are written back as they
+        // are.
+        m_doc->addResource(QTextDocument::ImageResource, name, bytes);
 
         QTextImageFormat img;
         img.merge(f);
@@ -466,7 +473,8 @@ private:
                         return false;
                 }
             }
-            if (used != columns || n.child("w:trPr").child("w:gridBefore") || n.child("w:trPr").child("w:gridAfter"))
+            if (used != columns || n.child("w:trPr").child("w:gridBefore") ||
+                n.child("w:trPr").child("w:gridAfter"))
                 return false;
         }
         return true;
@@ -488,7 +496,8 @@ private:
         for (int depth = 0; depth < 16 && !styleId.isEmpty(); ++depth) {
             pugi::xml_node st;
             if (pugi::xml_document* styles = m_pkg.styles(false))
-                st = styles->document_element().find_child_by_attribute("w:style", "w:styleId", styleId.toUtf8().constData());
+                st = styles->document_element().find_child_by_attribute("w:style", "w:styleId",
+                                                                        styleId.toUtf8().constData());
             if (!st)
                 break;
             if (pugi::xml_node b = st.child("w:tblPr").child("w:tblBorders"))
@@ -505,7 +514,8 @@ private:
         QList<QTextLength> widths;
         for (pugi::xml_node g : tbl.child("w:tblGrid").children("w:gridCol")) {
             grid.append(g.attribute("w:w").as_int());
-            widths.append(QTextLength(QTextLength::FixedLength, StyleResolver::pixelsFromTwips(g.attribute("w:w").as_int())));
+            widths.append(QTextLength(QTextLength::FixedLength,
+                                      StyleResolver::pixelsFromTwips(g.attribute("w:w").as_int())));
         }
         QList<pugi::xml_node> rows;
         QVariantList rowProps;
@@ -522,7 +532,7 @@ private:
         tf.setBorder(tableHasBorders(tblPr) ? 1 : 0);
         tf.setBorderBrush(QBrush(Qt::black));
         const QString jc = str(tblPr.child("w:jc").attribute("w:val").value());
-        tf.setAlignment(jc == QLatin1String("center") ? Qt::AlignHCenter
+        tf.setAlignment(jc == QLatin1String("center")                                  ? Qt::AlignHCenter
                         : (jc == QLatin1String("right") || jc == QLatin1String("end")) ? Qt::AlignRight
                                                                                        : Qt::AlignLeft);
         tf.setProperty(textkeys::originalTableProperties, serialized(tblPr));
@@ -543,8 +553,9 @@ private:
                 pugi::xml_node tcPr = tc.child("w:tcPr");
                 const int span = qMax(1, tcPr.child("w:gridSpan").attribute("w:val").as_int(1));
                 pugi::xml_node vMerge = tcPr.child("w:vMerge");
-                const bool continues =
-                    vMerge && std::strcmp(vMerge.attribute("w:val").value(), "restart") != 0 && openVertical.contains(col);
+                const bool continues = vMerge &&
+                                       std::strcmp(vMerge.attribute("w:val").value(), "restart") != 0 &&
+                                       openVertical.contains(col);
                 if (continues) {
                     spans[openVertical.value(col)].rows++;
                     col += span;
@@ -594,9 +605,10 @@ private:
 
 QUrl DocxTextReader::mediaName(const QByteArray& bytes, const QString& suffix)
 {
-    return QUrl(QStringLiteral("docx-media:/%1.%2")
-                    .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()),
-                         suffix.toLower()));
+    return QUrl(
+        QStringLiteral("docx-media:/%1.%2")
+            .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()),
+                 suffix.toLower()));
 }
 
 void DocxTextReader::read(DocxPackage& package, QTextDocument* document)

@@ -55,10 +55,12 @@ pugi::xml_node propertiesFrom(pugi::xml_node owner, const QByteArray& xml, const
         if (tmp.load_buffer(xml.constData(), size_t(xml.size()), fragmentFlags, pugi::encoding_utf8)) {
             pugi::xml_node n = tmp.first_child();
             if (n && is(n, name))
-                return owner.first_child() ? owner.insert_copy_before(n, owner.first_child()) : owner.append_copy(n);
+                return owner.first_child() ? owner.insert_copy_before(n, owner.first_child())
+                                           : owner.append_copy(n);
         }
     }
-    return owner.first_child() ? owner.insert_child_before(name, owner.first_child()) : owner.append_child(name);
+    return owner.first_child() ? owner.insert_child_before(name, owner.first_child())
+                               : owner.append_child(name);
 }
 
 void removeIfEmpty(pugi::xml_node n)
@@ -242,29 +244,45 @@ private:
             const QTextCharFormat cf = frag.charFormat();
             const QString text = frag.text();
             setHyperlink(cf.property(textkeys::hyperlink).toByteArray());
-            if (cf.isImageFormat()) {
-                for (QChar ch : text) {
-                    if (ch == QChar::ObjectReplacementCharacter)
-                        image(cf.toImageFormat());
-                }
-            } else if (cf.objectType() == textkeys::opaqueObjectType) {
-                const XmlPayload p = XmlPayload::fromBytes(cf.property(textkeys::payload).toByteArray());
-                for (QChar ch : text) {
-                    if (ch != QChar::ObjectReplacementCharacter || p.isNull())
-                        continue;
-                    if (p.block) {
-                        hadBlockObject = true;
-                        blockPayload(p, pPrFinal);
-                    } else {
-                        m_transfer.insert(p, m_container);
-                    }
-                }
-            } else {
+            const bool picture = cf.isImageFormat();
+            const bool opaque = cf.objectType() == textkeys::opaqueObjectType;
+            if (!picture && !opaque) {
                 textRuns(text, cf);
+                continue;
             }
+            // Characters typed with an object's format are text; only the replacement characters are
+            // the object.
+            const XmlPayload p =
+                opaque ? XmlPayload::fromBytes(cf.property(textkeys::payload).toByteArray()) : XmlPayload();
+            QString pending;
+            for (QChar ch : text) {
+                if (ch != QChar::ObjectReplacementCharacter) {
+                    pending += ch;
+                    continue;
+                }
+                textRuns(pending, plainFormat(cf));
+                pending.clear();
+                if (picture) {
+                    image(cf.toImageFormat());
+                } else if (!p.isNull() && p.block) {
+                    hadBlockObject = true;
+                    blockPayload(p, pPrFinal);
+                } else if (!p.isNull()) {
+                    m_transfer.insert(p, m_container);
+                }
+            }
+            textRuns(pending, plainFormat(cf));
         }
         if (hadBlockObject && !hasContent(m_paragraph))
             m_paragraph.parent().remove_child(m_paragraph);
+    }
+
+    static QTextCharFormat plainFormat(QTextCharFormat f)
+    {
+        for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+                      int(QTextFormat::ImageHeight), textkeys::payload})
+            f.clearProperty(p);
+        return f;
     }
 
     static bool hasContent(pugi::xml_node p)
@@ -322,29 +340,37 @@ private:
             (n.attribute(name) ? n.attribute(name) : n.append_attribute(name)) = utf8(v).constData();
         };
         if (!sameLength(bf.topMargin(), was.topMargin()))
-            setAttr(spacing(), "w:before", QString::number(qRound(StyleResolver::twipsFromPixels(bf.topMargin()))));
+            setAttr(spacing(), "w:before",
+                    QString::number(qRound(StyleResolver::twipsFromPixels(bf.topMargin()))));
         if (!sameLength(bf.bottomMargin(), was.bottomMargin()))
-            setAttr(spacing(), "w:after", QString::number(qRound(StyleResolver::twipsFromPixels(bf.bottomMargin()))));
-        if (bf.lineHeightType() != was.lineHeightType() || std::abs(bf.lineHeight() - was.lineHeight()) > 0.5) {
+            setAttr(spacing(), "w:after",
+                    QString::number(qRound(StyleResolver::twipsFromPixels(bf.bottomMargin()))));
+        if (bf.lineHeightType() != was.lineHeightType() ||
+            std::abs(bf.lineHeight() - was.lineHeight()) > 0.5) {
             pugi::xml_node sp = spacing();
             switch (bf.lineHeightType()) {
             case QTextBlockFormat::FixedHeight:
             case QTextBlockFormat::MinimumHeight:
-                setAttr(sp, "w:line", QString::number(qRound(StyleResolver::twipsFromPixels(bf.lineHeight()))));
-                setAttr(sp, "w:lineRule", bf.lineHeightType() == QTextBlockFormat::FixedHeight ? QStringLiteral("exact")
-                                                                                              : QStringLiteral("atLeast"));
+                setAttr(sp, "w:line",
+                        QString::number(qRound(StyleResolver::twipsFromPixels(bf.lineHeight()))));
+                setAttr(sp, "w:lineRule",
+                        bf.lineHeightType() == QTextBlockFormat::FixedHeight ? QStringLiteral("exact")
+                                                                             : QStringLiteral("atLeast"));
                 break;
             default: {
-                const double percent = bf.lineHeightType() == QTextBlockFormat::ProportionalHeight ? bf.lineHeight() : 100.0;
+                const double percent =
+                    bf.lineHeightType() == QTextBlockFormat::ProportionalHeight ? bf.lineHeight() : 100.0;
                 setAttr(sp, "w:line", QString::number(qRound(percent * 240.0 / 100.0)));
                 setAttr(sp, "w:lineRule", QStringLiteral("auto"));
             }
             }
         }
         if (!list) {
-            if (!sameLength(bf.leftMargin(), was.leftMargin()) || !sameLength(bf.textIndent(), was.textIndent())) {
+            if (!sameLength(bf.leftMargin(), was.leftMargin()) ||
+                !sameLength(bf.textIndent(), was.textIndent())) {
                 pugi::xml_node ind = ElementOrder::replaceChild(pPr, "w:ind");
-                setAttr(ind, "w:left", QString::number(qRound(StyleResolver::twipsFromPixels(bf.leftMargin()))));
+                setAttr(ind, "w:left",
+                        QString::number(qRound(StyleResolver::twipsFromPixels(bf.leftMargin()))));
                 const int first = qRound(StyleResolver::twipsFromPixels(bf.textIndent()));
                 if (first >= 0)
                     setAttr(ind, "w:firstLine", QString::number(first));
@@ -393,7 +419,8 @@ private:
         const QTextListFormat lf = list->format();
         const QString format = numberFormat(lf.style());
         pugi::xml_node firstNum = root.child("w:num");
-        pugi::xml_node abs = firstNum ? root.insert_child_before("w:abstractNum", firstNum) : root.append_child("w:abstractNum");
+        pugi::xml_node abs = firstNum ? root.insert_child_before("w:abstractNum", firstNum)
+                                      : root.append_child("w:abstractNum");
         abs.append_attribute("w:abstractNumId") = absId;
         abs.append_child("w:multiLevelType").append_attribute("w:val") = "hybridMultilevel";
         for (int level = 0; level < 9; ++level) {
@@ -401,9 +428,10 @@ private:
             lvl.append_attribute("w:ilvl") = level;
             lvl.append_child("w:start").append_attribute("w:val") = 1;
             lvl.append_child("w:numFmt").append_attribute("w:val") = utf8(format).constData();
-            const QString text = format == QLatin1String("bullet")
-                                     ? QStringLiteral("•")
-                                     : lf.numberPrefix() + QStringLiteral("%%1").arg(level + 1) + lf.numberSuffix();
+            const QString text =
+                format == QLatin1String("bullet")
+                    ? QStringLiteral("•")
+                    : lf.numberPrefix() + QStringLiteral("%%1").arg(level + 1) + lf.numberSuffix();
             lvl.append_child("w:lvlText").append_attribute("w:val") = utf8(text).constData();
             lvl.append_child("w:lvlJc").append_attribute("w:val") = "left";
             pugi::xml_node ind = lvl.append_child("w:pPr").append_child("w:ind");
@@ -444,9 +472,11 @@ private:
             const QByteArray ea = utf8(fam.size() > 1 ? fam.at(1) : fam.first());
             for (const char* a : {"w:ascii", "w:hAnsi"})
                 (f.attribute(a) ? f.attribute(a) : f.append_attribute(a)) = latin.constData();
-            (f.attribute("w:eastAsia") ? f.attribute("w:eastAsia") : f.append_attribute("w:eastAsia")) = ea.constData();
+            (f.attribute("w:eastAsia") ? f.attribute("w:eastAsia") : f.append_attribute("w:eastAsia")) =
+                ea.constData();
         }
-        if (cf.hasProperty(QTextFormat::FontPointSize) && std::abs(cf.fontPointSize() - base.pointSize) > 0.01) {
+        if (cf.hasProperty(QTextFormat::FontPointSize) &&
+            std::abs(cf.fontPointSize() - base.pointSize) > 0.01) {
             const QString half = QString::number(qRound(cf.fontPointSize() * 2.0));
             setVal(rPr, "w:sz", half);
             setVal(rPr, "w:szCs", half);
@@ -466,12 +496,14 @@ private:
             underlined != was.fontUnderline())
             setVal(rPr, "w:u", underlined ? QStringLiteral("single") : QStringLiteral("none"));
         if (cf.hasProperty(QTextFormat::ForegroundBrush) || !base.color.isEmpty()) {
-            const QString color = cf.hasProperty(QTextFormat::ForegroundBrush) ? hexColor(cf.foreground()) : base.color;
+            const QString color =
+                cf.hasProperty(QTextFormat::ForegroundBrush) ? hexColor(cf.foreground()) : base.color;
             if (color != base.color)
                 setVal(rPr, "w:color", color.isEmpty() ? QStringLiteral("auto") : color);
         }
         if (cf.hasProperty(QTextFormat::BackgroundBrush) || !base.background.isEmpty()) {
-            const QString bg = cf.hasProperty(QTextFormat::BackgroundBrush) ? hexColor(cf.background()) : base.background;
+            const QString bg =
+                cf.hasProperty(QTextFormat::BackgroundBrush) ? hexColor(cf.background()) : base.background;
             if (bg != base.background) {
                 rPr.remove_child("w:highlight");
                 pugi::xml_node shd = ElementOrder::replaceChild(rPr, "w:shd");
@@ -541,9 +573,7 @@ private:
     QByteArray imageBytes(const QString& name)
     {
         const QUrl url(name);
-        QByteArray bytes = m_docIn->resource(textkeys::mediaBytesResource, url).toByteArray();
-        if (!bytes.isEmpty())
-            return bytes;
+        QByteArray bytes;
         const QVariant v = m_docIn->resource(QTextDocument::ImageResource, url);
         QImage image;
         if (v.userType() == QMetaType::QImage)
@@ -604,14 +634,18 @@ private:
         const unsigned docPr = m_transfer.newDrawingId();
         const QString xml =
             QStringLiteral(
-                "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"%1\" cy=\"%2\"/>"
+                "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"%1\" "
+                "cy=\"%2\"/>"
                 "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"%3\" name=\"Picture %3\"/>"
-                "<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"%5\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+                "<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"%5\" "
+                "noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
                 "<a:graphic xmlns:a=\"%5\"><a:graphicData uri=\"%6\"><pic:pic xmlns:pic=\"%6\"><pic:nvPicPr>"
                 "<pic:cNvPr id=\"0\" name=\"Picture %3\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
                 "<a:blip r:embed=\"%4\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>"
-                "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm><a:prstGeom prst=\"rect\">"
-                "<a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>")
+                "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm><a:prstGeom "
+                "prst=\"rect\">"
+                "<a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></"
+                "w:drawing>")
                 .arg(cx)
                 .arg(cy)
                 .arg(docPr)
@@ -742,8 +776,9 @@ private:
         };
         walk(m_out.document().document_element());
 
-        const QSet<QString> removable = {QString::fromLatin1(ooxml::relImage), QString::fromLatin1(ooxml::relOleObject),
-                                         QString::fromLatin1(ooxml::relPackage), QString::fromLatin1(ooxml::relHyperlink)};
+        const QSet<QString> removable = {
+            QString::fromLatin1(ooxml::relImage), QString::fromLatin1(ooxml::relOleObject),
+            QString::fromLatin1(ooxml::relPackage), QString::fromLatin1(ooxml::relHyperlink)};
         QSet<QString> candidates;
         for (const Relationship& rel : m_out.relationships(main)) {
             if (used.contains(rel.id) || !removable.contains(rel.type))

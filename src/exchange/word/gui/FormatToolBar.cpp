@@ -51,8 +51,8 @@ FormatToolBar::FormatToolBar(DocumentEditor* editor, QWidget* parent) : QToolBar
     m_size->setObjectName(QStringLiteral("FontSizeBox"));
     m_size->setToolTip(QStringLiteral("字号"));
     m_size->setEditable(true);
-    for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "15", "16", "18", "20", "22", "24", "26", "28", "36",
-                          "42", "48", "72"})
+    for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "15", "16", "18", "20", "22", "24", "26",
+                          "28", "36", "42", "48", "72"})
         m_size->addItem(QString::fromLatin1(s));
     m_size->setMinimumContentsLength(4);
     addWidget(m_size);
@@ -88,7 +88,8 @@ FormatToolBar::FormatToolBar(DocumentEditor* editor, QWidget* parent) : QToolBar
         f.setFontUnderline(on);
         mergeFormat(f);
     });
-    m_superscript = addToggle(QStringLiteral("SuperscriptAction"), QStringLiteral("X²"), QStringLiteral("上标"));
+    m_superscript =
+        addToggle(QStringLiteral("SuperscriptAction"), QStringLiteral("X²"), QStringLiteral("上标"));
     connect(m_superscript, &QAction::triggered, this, [this](bool on) {
         QTextCharFormat f;
         f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
@@ -143,17 +144,21 @@ FormatToolBar::FormatToolBar(DocumentEditor* editor, QWidget* parent) : QToolBar
         });
         return act;
     };
-    m_alignLeft = addAlign(QStringLiteral("AlignLeftAction"), QStringLiteral("左"), QStringLiteral("左对齐"), Qt::AlignLeft);
-    m_alignCenter =
-        addAlign(QStringLiteral("AlignCenterAction"), QStringLiteral("中"), QStringLiteral("居中"), Qt::AlignHCenter);
-    m_alignRight = addAlign(QStringLiteral("AlignRightAction"), QStringLiteral("右"), QStringLiteral("右对齐"), Qt::AlignRight);
-    m_alignJustify = addAlign(QStringLiteral("AlignJustifyAction"), QStringLiteral("齐"), QStringLiteral("两端对齐"),
-                              Qt::AlignJustify);
+    m_alignLeft = addAlign(QStringLiteral("AlignLeftAction"), QStringLiteral("左"), QStringLiteral("左对齐"),
+                           Qt::AlignLeft);
+    m_alignCenter = addAlign(QStringLiteral("AlignCenterAction"), QStringLiteral("中"),
+                             QStringLiteral("居中"), Qt::AlignHCenter);
+    m_alignRight = addAlign(QStringLiteral("AlignRightAction"), QStringLiteral("右"),
+                            QStringLiteral("右对齐"), Qt::AlignRight);
+    m_alignJustify = addAlign(QStringLiteral("AlignJustifyAction"), QStringLiteral("齐"),
+                              QStringLiteral("两端对齐"), Qt::AlignJustify);
     addSeparator();
 
-    m_numbered = addToggle(QStringLiteral("NumberedListAction"), QStringLiteral("1."), QStringLiteral("编号"));
+    m_numbered =
+        addToggle(QStringLiteral("NumberedListAction"), QStringLiteral("1."), QStringLiteral("编号"));
     connect(m_numbered, &QAction::triggered, this, [this] { toggleList(QTextListFormat::ListDecimal); });
-    m_bullets = addToggle(QStringLiteral("BulletListAction"), QStringLiteral("•"), QStringLiteral("项目符号"));
+    m_bullets =
+        addToggle(QStringLiteral("BulletListAction"), QStringLiteral("•"), QStringLiteral("项目符号"));
     connect(m_bullets, &QAction::triggered, this, [this] { toggleList(QTextListFormat::ListDisc); });
     addSeparator();
 
@@ -294,8 +299,8 @@ void FormatToolBar::choosePicture()
 
 void FormatToolBar::chooseTable()
 {
-    const std::optional<QString> answer =
-        ui::inputBox(QStringLiteral("插入表格"), QStringLiteral("行数×列数（例如 3×4）："), QStringLiteral("2×2"));
+    const std::optional<QString> answer = ui::inputBox(
+        QStringLiteral("插入表格"), QStringLiteral("行数×列数（例如 3×4）："), QStringLiteral("2×2"));
     if (!answer)
         return;
     static const QRegularExpression numbers(QStringLiteral("(\\d+)\\D+(\\d+)"));

@@ -22,14 +22,22 @@ constexpr int maxStyleDepth = 16;
 QString highlightColor(const QString& name)
 {
     static const QHash<QString, QString> colors = {
-        {QStringLiteral("yellow"), QStringLiteral("FFFF00")},   {QStringLiteral("green"), QStringLiteral("00FF00")},
-        {QStringLiteral("cyan"), QStringLiteral("00FFFF")},     {QStringLiteral("magenta"), QStringLiteral("FF00FF")},
-        {QStringLiteral("blue"), QStringLiteral("0000FF")},     {QStringLiteral("red"), QStringLiteral("FF0000")},
-        {QStringLiteral("darkBlue"), QStringLiteral("000080")}, {QStringLiteral("darkCyan"), QStringLiteral("008080")},
-        {QStringLiteral("darkGreen"), QStringLiteral("008000")}, {QStringLiteral("darkMagenta"), QStringLiteral("800080")},
-        {QStringLiteral("darkRed"), QStringLiteral("800000")},  {QStringLiteral("darkYellow"), QStringLiteral("808000")},
-        {QStringLiteral("darkGray"), QStringLiteral("808080")}, {QStringLiteral("lightGray"), QStringLiteral("C0C0C0")},
-        {QStringLiteral("black"), QStringLiteral("000000")},    {QStringLiteral("white"), QStringLiteral("FFFFFF")},
+        {QStringLiteral("yellow"), QStringLiteral("FFFF00")},
+        {QStringLiteral("green"), QStringLiteral("00FF00")},
+        {QStringLiteral("cyan"), QStringLiteral("00FFFF")},
+        {QStringLiteral("magenta"), QStringLiteral("FF00FF")},
+        {QStringLiteral("blue"), QStringLiteral("0000FF")},
+        {QStringLiteral("red"), QStringLiteral("FF0000")},
+        {QStringLiteral("darkBlue"), QStringLiteral("000080")},
+        {QStringLiteral("darkCyan"), QStringLiteral("008080")},
+        {QStringLiteral("darkGreen"), QStringLiteral("008000")},
+        {QStringLiteral("darkMagenta"), QStringLiteral("800080")},
+        {QStringLiteral("darkRed"), QStringLiteral("800000")},
+        {QStringLiteral("darkYellow"), QStringLiteral("808000")},
+        {QStringLiteral("darkGray"), QStringLiteral("808080")},
+        {QStringLiteral("lightGray"), QStringLiteral("C0C0C0")},
+        {QStringLiteral("black"), QStringLiteral("000000")},
+        {QStringLiteral("white"), QStringLiteral("FFFFFF")},
     };
     return colors.value(name);
 }
@@ -70,11 +78,14 @@ StyleResolver::StyleResolver(DocxPackage& package)
         if (pugi::xml_document* t = package.xmlIfExists(theme)) {
             pugi::xml_node scheme = t->document_element().child("a:themeElements").child("a:fontScheme");
             for (const char* which : {"major", "minor"}) {
-                pugi::xml_node font = scheme.child(which == std::string("major") ? "a:majorFont" : "a:minorFont");
+                pugi::xml_node font =
+                    scheme.child(which == std::string("major") ? "a:majorFont" : "a:minorFont");
                 const QString latin = str(font.child("a:latin").attribute("typeface").value());
                 QString ea = str(font.child("a:ea").attribute("typeface").value());
                 if (ea.isEmpty())
-                    ea = str(font.find_child_by_attribute("a:font", "script", "Hans").attribute("typeface").value());
+                    ea = str(font.find_child_by_attribute("a:font", "script", "Hans")
+                                 .attribute("typeface")
+                                 .value());
                 m_themeFonts.insert(str(which) + QStringLiteral("HAnsi"), latin);
                 m_themeFonts.insert(str(which) + QStringLiteral("Ascii"), latin);
                 m_themeFonts.insert(str(which) + QStringLiteral("EastAsia"), ea);
@@ -241,8 +252,8 @@ NumberingLevel StyleResolver::numbering(const QString& numId, int level) const
     pugi::xml_node num = m_numbering.find_child_by_attribute("w:num", "w:numId", numId.toUtf8().constData());
     if (!num)
         return out;
-    pugi::xml_node abs = m_numbering.find_child_by_attribute("w:abstractNum", "w:abstractNumId",
-                                                             num.child("w:abstractNumId").attribute("w:val").value());
+    pugi::xml_node abs = m_numbering.find_child_by_attribute(
+        "w:abstractNum", "w:abstractNumId", num.child("w:abstractNumId").attribute("w:val").value());
     const QByteArray ilvl = QByteArray::number(level);
     pugi::xml_node lvl = abs.find_child_by_attribute("w:lvl", "w:ilvl", ilvl.constData());
     if (pugi::xml_node over = num.find_child_by_attribute("w:lvlOverride", "w:ilvl", ilvl.constData())) {

@@ -33,9 +33,6 @@ inline constexpr int originalCellProperties = QTextFormat::UserProperty + 40;  /
 // Object type of content the editor keeps but cannot edit.
 inline constexpr int opaqueObjectType = QTextFormat::UserObject + 1;
 
-// Resource type of the original bytes of a picture (the ImageResource holds the decoded image).
-inline constexpr int mediaBytesResource = QTextDocument::UserResource + 1;
-
 } // namespace textkeys
 
 } // namespace korvo::word

@@ -75,7 +75,8 @@ bool WordProcessorSession::start(const QByteArray& docx, QString* error)
     const QUrl url = QUrl::fromLocalFile(m_path);
     const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        return fail(QStringLiteral("无法用字处理软件打开文档，请检查是否安装了字处理软件（如LibreOffice）。"));
+        return fail(
+            QStringLiteral("无法用字处理软件打开文档，请检查是否安装了字处理软件（如LibreOffice）。"));
     return true;
 }
 

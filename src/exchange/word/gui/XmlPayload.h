@@ -11,11 +11,11 @@ namespace korvo::word {
 // address.
 struct XmlResource
 {
-    QString id;       // the r:… value used inside the XML
-    QString type;     // relationship type
-    QString target;   // the external address; for parts the source's target (for its file name)
+    QString id;     // the r:… value used inside the XML
+    QString type;   // relationship type
+    QString target; // the external address; for parts the source's target (for its file name)
     bool external = false;
-    QByteArray data;  // the part's bytes
+    QByteArray data; // the part's bytes
 };
 
 // WordprocessingML the editor carries without editing it: an equation, text box, field, embedded
@@ -39,9 +39,9 @@ struct XmlPayload
     };
 
     Kind kind = Kind::Other;
-    QByteArray xml;                              // one or more sibling elements
+    QByteArray xml;                                  // one or more sibling elements
     QList<QPair<QByteArray, QByteArray>> namespaces; // prefix and URI declared by the source document
-    QByteArray ignorable;                        // the source root's mc:Ignorable
+    QByteArray ignorable;                            // the source root's mc:Ignorable
     QList<XmlResource> resources;
     QString hint;       // text shown in the placeholder
     bool block = false; // a body-level element, written between paragraphs

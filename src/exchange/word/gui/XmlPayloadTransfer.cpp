@@ -17,8 +17,7 @@ QString str(const char* s)
     return QString::fromUtf8(s);
 }
 
-template <typename F>
-void forEachElement(pugi::xml_node node, F&& f)
+template <typename F> void forEachElement(pugi::xml_node node, F&& f)
 {
     if (node.type() != pugi::node_element)
         return;
@@ -112,7 +111,8 @@ QString XmlPayloadTransfer::mapResource(const XmlResource& r)
     QString id;
     const Relationship same = m_target.relationship(m_part, r.id);
     if (same.isValid() && same.type == r.type && same.external == r.external) {
-        if (r.external ? same.target == r.target : m_target.partData(m_target.targetPart(m_part, r.id)) == r.data)
+        if (r.external ? same.target == r.target
+                       : m_target.partData(m_target.targetPart(m_part, r.id)) == r.data)
             id = r.id;
     }
     if (id.isEmpty() && r.external) {
@@ -195,7 +195,8 @@ QList<pugi::xml_node> XmlPayloadTransfer::insert(const XmlPayload& payload, pugi
     if (payload.isNull())
         return out;
     pugi::xml_document tmp;
-    const unsigned flags = (XmlIo::parseFlags & ~(pugi::parse_declaration | pugi::parse_doctype)) | pugi::parse_fragment;
+    const unsigned flags =
+        (XmlIo::parseFlags & ~(pugi::parse_declaration | pugi::parse_doctype)) | pugi::parse_fragment;
     if (!tmp.load_buffer(payload.xml.constData(), size_t(payload.xml.size()), flags, pugi::encoding_utf8))
         return out;
 

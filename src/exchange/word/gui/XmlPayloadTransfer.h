@@ -22,7 +22,8 @@ public:
     explicit XmlPayloadTransfer(DocxPackage& target);
 
     // Inserts the payload's elements under `parent` before `before` (appended when null).
-    QList<pugi::xml_node> insert(const XmlPayload& payload, pugi::xml_node parent, pugi::xml_node before = {});
+    QList<pugi::xml_node> insert(const XmlPayload& payload, pugi::xml_node parent,
+                                 pugi::xml_node before = {});
 
     // The target's id for a resource (reused or created).
     QString mapResource(const XmlResource& resource);

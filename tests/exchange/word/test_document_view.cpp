@@ -9,6 +9,7 @@
 #include "exchange/word/DocumentText.h"
 #include "exchange/word/DocxPackage.h"
 #include "exchange/word/OfficeBridge.h"
+#include "exchange/word/OoxmlNames.h"
 #include "exchange/word/XmlIo.h"
 #include "exchange/word/gui/DocumentEditor.h"
 #include "exchange/word/gui/DocumentView.h"
@@ -131,6 +132,30 @@ void typeText(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// A paragraph with a bookmark, an external hyperlink and a PAGE field between plain runs.
+QByteArray documentWithLinkAndField()
+{
+    DocxPackage p = DocxPackage::createEmpty();
+    const QString rid = p.addRelationship(p.mainPartName(), QString::fromLatin1(ooxml::relHyperlink),
+                                          QStringLiteral("https://example.org/q"), true);
+    const QByteArray xml =
+        QStringLiteral(
+            "<w:p><w:bookmarkStart w:id=\"7\" w:name=\"q1\"/><w:r><w:t>见</w:t></w:r>"
+            "<w:hyperlink r:id=\"%1\"><w:r><w:rPr><w:u "
+            "w:val=\"single\"/></w:rPr><w:t>链接</w:t></w:r></w:hyperlink>"
+            "<w:bookmarkEnd w:id=\"7\"/><w:r><w:t xml:space=\"preserve\"> 第</w:t></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
+            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>页</w:t></w:r></w:p>")
+            .arg(rid)
+            .toUtf8();
+    pugi::xml_document tmp;
+    tmp.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+    pugi::xml_node body = p.body();
+    body.insert_copy_before(tmp.first_child(), body.first_child());
+    return p.toBytes();
 }
 
 void typeAtEndOfFirstParagraph(DocumentView& view, const QString& text)
@@ -336,6 +361,44 @@ TEST_F(DocumentViewTest, EditedDocumentKeepsTextPicturesEquationAndTextBox)
     QString error;
     ASSERT_TRUE(again.loadDocx(saved, &error)) << error.toStdString();
     EXPECT_EQ(again.textDocument()->toPlainText(), doc->toPlainText());
+}
+
+TEST_F(DocumentViewTest, LinksFieldsAndBookmarksSurviveAnEdit)
+{
+    DocumentView view;
+    ASSERT_TRUE(view.loadDocx(documentWithLinkAndField()));
+    EXPECT_EQ(view.textDocument()->firstBlock().text().remove(QChar::ObjectReplacementCharacter),
+              QStringLiteral("见链接 第页"));
+    view.setEditable(true);
+    typeAtEndOfFirstParagraph(view, QStringLiteral("新"));
+    DocxPackage out = DocxPackage::fromBytes(view.toDocx());
+    korvo::word::test::expectConsistent(out);
+
+    pugi::xpath_node_set links = out.document().select_nodes("//w:hyperlink");
+    ASSERT_EQ(links.size(), 1u);
+    const Relationship rel = out.relationship(
+        out.mainPartName(), QString::fromUtf8(links.first().node().attribute("r:id").value()));
+    EXPECT_TRUE(rel.external);
+    EXPECT_EQ(rel.target, QStringLiteral("https://example.org/q"));
+    EXPECT_STREQ(links.first().node().select_node("w:r/w:t").node().text().get(), "链接");
+    EXPECT_TRUE(links.first().node().select_node("w:r/w:rPr/w:u"));
+
+    EXPECT_TRUE(out.document().select_node("//w:bookmarkStart[@w:id='7' and @w:name='q1']"));
+    EXPECT_TRUE(out.document().select_node("//w:bookmarkEnd[@w:id='7']"));
+    for (const char* type : {"begin", "separate", "end"}) {
+        EXPECT_EQ(out.document()
+                      .select_nodes(QStringLiteral("//w:fldChar[@w:fldCharType='%1']")
+                                        .arg(QLatin1String(type))
+                                        .toUtf8()
+                                        .constData())
+                      .size(),
+                  1u)
+            << type;
+    }
+    EXPECT_STREQ(out.document().select_node("//w:instrText").node().text().get(), " PAGE ");
+    const QString text = DocumentText::firstParagraph(out);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("见链接 第"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("页新\r"))) << text.toStdString();
 }
 
 TEST_F(DocumentViewTest, FormattingChangesAreWrittenBack)
@@ -552,8 +615,11 @@ TEST_F(DocumentViewTest, WordProcessorSavesAreReloaded)
     ASSERT_TRUE(view.loadDocx(sample));
     QSignalSpy reloaded(&view, &DocumentView::reloaded);
     QString error;
+    view.setEditable(true);
     ASSERT_TRUE(view.editInWordProcessor(&error)) << error.toStdString();
     EXPECT_TRUE(view.isOpenInWordProcessor());
+    // Typing here while the word processor has the document would be lost at its next save.
+    EXPECT_TRUE(view.editor()->isReadOnly());
     ASSERT_FALSE(opened.isEmpty());
     {
         QFile f(opened);
@@ -584,8 +650,11 @@ TEST_F(DocumentViewTest, WordProcessorSavesAreReloaded)
     }
     QTest::qWait(800);
     EXPECT_TRUE(view.textDocument()->toPlainText().contains(QStringLiteral("第二次保存")));
-    EXPECT_EQ(view.state(), DocumentView::State::Loaded);
+    EXPECT_EQ(view.state(), DocumentView::State::Active);
 
+    view.stopWordProcessor();
+    EXPECT_FALSE(view.editor()->isReadOnly());
+    ASSERT_TRUE(view.editInWordProcessor(&error));
     view.clear();
     EXPECT_FALSE(view.isOpenInWordProcessor());
     EXPECT_FALSE(QFile::exists(opened));
@@ -619,9 +688,13 @@ TEST_F(DocumentViewTest, PaperModeShowsPagesFromLibreOffice)
 {
     if (!OfficeBridge::isAvailable())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    // The pages of what the editor wrote: LibreOffice reads it.
     DocumentView view;
-    view.setMode(DocumentView::Mode::Paper);
     ASSERT_TRUE(view.loadDocx(sample));
+    view.setEditable(true);
+    typeAtEndOfFirstParagraph(view, QStringLiteral("新词"));
+    view.setEditable(false);
+    view.setMode(DocumentView::Mode::Paper);
     auto* paper = view.findChild<PaperView*>(QStringLiteral("PaperView"));
     ASSERT_TRUE(paper);
     QSignalSpy ready(paper, &PaperView::ready);

@@ -80,7 +80,7 @@ DocumentView::~DocumentView()
     delete d;
 }
 
-bool DocumentView::show(const QByteArray& docx, QString* error)
+bool DocumentView::display(const QByteArray& docx, QString* error)
 {
     d->loading = true;
     try {
@@ -102,7 +102,7 @@ bool DocumentView::show(const QByteArray& docx, QString* error)
 bool DocumentView::loadDocx(const QByteArray& docx, QString* error)
 {
     stopWordProcessor();
-    if (!show(docx, error)) {
+    if (!display(docx, error)) {
         clear();
         return false;
     }
@@ -162,7 +162,7 @@ void DocumentView::setEditable(bool editable)
     if (editable && !d->loaded) {
         // A new blank document.
         const QByteArray blank = DocxPackage::createEmpty().toBytes();
-        if (show(blank, nullptr)) {
+        if (display(blank, nullptr)) {
             d->editor->document()->setModified(false);
             d->modified = false;
         }
@@ -247,7 +247,9 @@ bool DocumentView::editInWordProcessor(QString* error)
         d->session = new WordProcessorSession(this);
         connect(d->session, &WordProcessorSession::saved, this, &DocumentView::wordProcessorSaved);
     }
-    return d->session->start(bytes, error);
+    const bool started = d->session->start(bytes, error);
+    updateSurface();
+    return started;
 }
 
 bool DocumentView::isOpenInWordProcessor() const
@@ -257,14 +259,16 @@ bool DocumentView::isOpenInWordProcessor() const
 
 void DocumentView::stopWordProcessor()
 {
-    if (d->session)
-        d->session->stop();
+    if (!d->session || !d->session->isRunning())
+        return;
+    d->session->stop();
+    updateSurface();
 }
 
 void DocumentView::wordProcessorSaved(const QByteArray& docx)
 {
     QString error;
-    if (!show(docx, &error)) {
+    if (!display(docx, &error)) {
         // A half-written or damaged save: keep what is shown and wait for the next one.
         d->lastError = error;
         return;
@@ -312,7 +316,9 @@ QString DocumentView::lastError() const
 
 void DocumentView::updateSurface()
 {
-    const bool editing = d->editable && d->loaded;
+    // While the word processor has the document, typing here would be overwritten by its next save.
+    const bool external = isOpenInWordProcessor();
+    const bool editing = d->editable && d->loaded && !external;
     d->editor->setReadOnly(!editing);
     d->editor->setTextInteractionFlags(editing ? Qt::TextEditorInteraction
                                                : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -320,6 +326,10 @@ void DocumentView::updateSurface()
 
     const bool paper = d->mode == Mode::Paper && d->loaded && !editing;
     d->notice->hide();
+    if (external) {
+        d->notice->setText(QStringLiteral("文档正在字处理软件中编辑，在那里保存后这里自动更新。"));
+        d->notice->show();
+    }
     if (!paper) {
         d->stack->setCurrentWidget(d->editor);
         return;

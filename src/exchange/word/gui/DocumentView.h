@@ -81,7 +81,7 @@ Q_SIGNALS:
     void reloaded();
 
 private:
-    bool show(const QByteArray& docx, QString* error);
+    bool display(const QByteArray& docx, QString* error);
     void updateSurface();
     void contentChanged();
     void wordProcessorSaved(const QByteArray& docx);

@@ -238,19 +238,19 @@ int DocumentBuilder::textWidthTwips()
     return qMax(width, 1000);
 }
 
-pugi::xml_node DocumentBuilder::addTable(const TableSpec& spec)
+pugi::xml_node DocumentBuilder::addTable(const TableSpec& def)
 {
-    if (spec.rows < 1 || spec.columns < 1 || spec.rows > 1000 || spec.columns > 63)
+    if (def.rows < 1 || def.columns < 1 || def.rows > 1000 || def.columns > 63)
         throw WordError(WordError::Code::InvalidArgument,
-                        QStringLiteral("table %1 x %2").arg(spec.rows).arg(spec.columns));
+                        QStringLiteral("table %1 x %2").arg(def.rows).arg(def.columns));
     QList<int> widths;
-    if (spec.columnWidths.size() == spec.columns) {
-        for (double cm : spec.columnWidths)
+    if (def.columnWidths.size() == def.columns) {
+        for (double cm : def.columnWidths)
             widths.append(Length::twipsFromCm(cm));
     } else {
-        const int total = spec.textWidth > 0 ? Length::twipsFromCm(spec.textWidth) : textWidthTwips();
-        for (int i = 0; i < spec.columns; ++i)
-            widths.append(total / spec.columns);
+        const int total = def.textWidth > 0 ? Length::twipsFromCm(def.textWidth) : textWidthTwips();
+        for (int i = 0; i < def.columns; ++i)
+            widths.append(total / def.columns);
     }
 
     const bool emptyHere = !hasContent(m_paragraph);
@@ -262,15 +262,15 @@ pugi::xml_node DocumentBuilder::addTable(const TableSpec& spec)
     setAttr(tblW, "w:w", 0);
     setAttr(tblW, "w:type", QStringLiteral("auto"));
     setAttr(ElementOrder::child(tblPr, "w:jc"), "w:val",
-            QString::fromLatin1(WmlFormat::alignmentValue(spec.tableAlignment)));
+            QString::fromLatin1(WmlFormat::alignmentValue(def.tableAlignment)));
     pugi::xml_node borders = ElementOrder::child(tblPr, "w:tblBorders");
     for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
         pugi::xml_node b = borders.append_child(side);
-        if (spec.borderWidth > 0) {
+        if (def.borderWidth > 0) {
             setAttr(b, "w:val", QStringLiteral("single"));
-            setAttr(b, "w:sz", qMax(2, Length::eighthPoints(spec.borderWidth)));
+            setAttr(b, "w:sz", qMax(2, Length::eighthPoints(def.borderWidth)));
             setAttr(b, "w:space", 0);
-            setAttr(b, "w:color", spec.borderColor);
+            setAttr(b, "w:color", def.borderColor);
         } else {
             setAttr(b, "w:val", QStringLiteral("nil"));
         }
@@ -280,20 +280,20 @@ pugi::xml_node DocumentBuilder::addTable(const TableSpec& spec)
     pugi::xml_node grid = tbl.append_child("w:tblGrid");
     for (int w : widths)
         setAttr(grid.append_child("w:gridCol"), "w:w", w);
-    for (int r = 0; r < spec.rows; ++r) {
+    for (int r = 0; r < def.rows; ++r) {
         pugi::xml_node tr = tbl.append_child("w:tr");
         setAttr(ElementOrder::child(tr.append_child("w:trPr"), "w:jc"), "w:val",
-                QString::fromLatin1(WmlFormat::alignmentValue(spec.tableAlignment)));
-        for (int c = 0; c < spec.columns; ++c) {
+                QString::fromLatin1(WmlFormat::alignmentValue(def.tableAlignment)));
+        for (int c = 0; c < def.columns; ++c) {
             pugi::xml_node tc = tr.append_child("w:tc");
             pugi::xml_node tcW = ElementOrder::child(tc.append_child("w:tcPr"), "w:tcW");
             setAttr(tcW, "w:w", widths.at(c));
             setAttr(tcW, "w:type", QStringLiteral("dxa"));
             setAttr(ElementOrder::child(tc.child("w:tcPr"), "w:vAlign"), "w:val", QStringLiteral("center"));
             pugi::xml_node p = tc.append_child("w:p");
-            WmlFormat::applyParagraphFormat(p, spec.cellParagraph);
+            WmlFormat::applyParagraphFormat(p, def.cellParagraph);
             pugi::xml_node rPr = ElementOrder::child(p.child("w:pPr"), "w:rPr");
-            WmlFormat::applyRunFormat(rPr, spec.cellFont);
+            WmlFormat::applyRunFormat(rPr, def.cellFont);
             if (!rPr.first_child())
                 p.child("w:pPr").remove_child(rPr);
         }
@@ -493,17 +493,17 @@ void DocumentBuilder::setPageSetup(const PageSetup& s)
     }
 }
 
-void DocumentBuilder::setHeader(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec)
+void DocumentBuilder::setHeader(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& def)
 {
-    setHeaderFooter(true, kind, spec);
+    setHeaderFooter(true, kind, def);
 }
 
-void DocumentBuilder::setFooter(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec)
+void DocumentBuilder::setFooter(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& def)
 {
-    setHeaderFooter(false, kind, spec);
+    setHeaderFooter(false, kind, def);
 }
 
-void DocumentBuilder::setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec)
+void DocumentBuilder::setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, const HeaderFooterSpec& def)
 {
     const QString name = m_doc.uniquePartName(QStringLiteral("word"),
                                               header ? QStringLiteral("header") : QStringLiteral("footer"),
@@ -512,11 +512,11 @@ void DocumentBuilder::setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, 
         name, header ? "w:hdr" : "w:ftr", QString::fromLatin1(header ? ooxml::ctHeader : ooxml::ctFooter));
     pugi::xml_node p = part.document_element().append_child("w:p");
     ParagraphFormat pf;
-    pf.alignment = spec.alignment;
+    pf.alignment = def.alignment;
     WmlFormat::applyParagraphFormat(p, pf);
     pugi::xml_node pPr = p.child("w:pPr");
     pugi::xml_node bdr = ElementOrder::child(pPr, "w:pBdr").append_child("w:bottom");
-    if (spec.bottomBorder) {
+    if (def.bottomBorder) {
         setAttr(bdr, "w:val", QStringLiteral("single"));
         setAttr(bdr, "w:sz", 6);
         setAttr(bdr, "w:space", 1);
@@ -527,23 +527,23 @@ void DocumentBuilder::setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, 
         setAttr(bdr, "w:space", 0);
         setAttr(bdr, "w:color", QStringLiteral("auto"));
     }
-    for (const HeaderFooterSpec::Piece& piece : spec.pieces) {
+    for (const HeaderFooterSpec::Piece& piece : def.pieces) {
         switch (piece.type) {
         case HeaderFooterSpec::Piece::Type::Text:
-            WmlFormat::appendText(p, piece.text, spec.font);
+            WmlFormat::appendText(p, piece.text, def.font);
             break;
         case HeaderFooterSpec::Piece::Type::PageNumber:
-            WmlFormat::appendField(p, QStringLiteral("PAGE"), QStringLiteral("1"), spec.font);
+            WmlFormat::appendField(p, QStringLiteral("PAGE"), QStringLiteral("1"), def.font);
             break;
         case HeaderFooterSpec::Piece::Type::PageCount:
-            WmlFormat::appendField(p, QStringLiteral("NUMPAGES"), QStringLiteral("1"), spec.font);
+            WmlFormat::appendField(p, QStringLiteral("NUMPAGES"), QStringLiteral("1"), def.font);
             break;
         case HeaderFooterSpec::Piece::Type::Field:
-            WmlFormat::appendField(p, piece.text, QString(), spec.font);
+            WmlFormat::appendField(p, piece.text, QString(), def.font);
             break;
         }
     }
-    for (const TextBoxSpec& box : spec.textBoxes)
+    for (const TextBoxSpec& box : def.textBoxes)
         addTextBox(m_doc, p, box);
 
     const QString rId = m_doc.addRelationship(
@@ -584,14 +584,14 @@ void DocumentBuilder::setMirrorMargins(bool on)
         settings.remove_child("w:mirrorMargins");
 }
 
-void DocumentBuilder::addTextBox(const TextBoxSpec& spec)
+void DocumentBuilder::addTextBox(const TextBoxSpec& def)
 {
-    addTextBox(m_doc, m_paragraph, spec);
+    addTextBox(m_doc, m_paragraph, def);
 }
 
-void DocumentBuilder::addTextBox(DocxPackage& document, pugi::xml_node paragraph, const TextBoxSpec& spec)
+void DocumentBuilder::addTextBox(DocxPackage& document, pugi::xml_node paragraph, const TextBoxSpec& def)
 {
-    const QByteArray inner = textBoxXml(spec, document.nextDrawingId());
+    const QByteArray inner = textBoxXml(def, document.nextDrawingId());
     const QByteArray wrapped = QByteArray("<w:r") + DocxTemplate::rootNamespaces() + ">" + inner + "</w:r>";
     pugi::xml_document tmp;
     if (!tmp.load_buffer(wrapped.constData(), size_t(wrapped.size()),

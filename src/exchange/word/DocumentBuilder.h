@@ -48,7 +48,7 @@ public:
 
     // A table at the cursor. In an empty paragraph the table goes before it; otherwise after it, and a
     // new paragraph follows the table. The cursor is in the paragraph after the table.
-    pugi::xml_node addTable(const TableSpec& spec);
+    pugi::xml_node addTable(const TableSpec& def);
     // Replaces the text of a cell (0-based row and column).
     static void setCellText(pugi::xml_node table, int row, int column, const QString& text,
                             const RunFormat& format = {});
@@ -68,15 +68,15 @@ public:
     // Page setup of the last section.
     void setPageSetup(const PageSetup& setup);
     // Header or footer of the last section.
-    void setHeader(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec);
-    void setFooter(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec);
+    void setHeader(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& def);
+    void setFooter(HeaderFooterSpec::Kind kind, const HeaderFooterSpec& def);
     // Odd and even pages with left and right margins swapped.
     void setMirrorMargins(bool on);
 
     // An absolutely positioned text box anchored in the current paragraph.
-    void addTextBox(const TextBoxSpec& spec);
+    void addTextBox(const TextBoxSpec& def);
     // Adds the text box run to any paragraph (of the main document or a header/footer part).
-    static void addTextBox(DocxPackage& document, pugi::xml_node paragraph, const TextBoxSpec& spec);
+    static void addTextBox(DocxPackage& document, pugi::xml_node paragraph, const TextBoxSpec& def);
 
     // Applies paragraph formatting to units (paragraphs, and every paragraph inside tables).
     static void applyParagraphFormat(const QList<pugi::xml_node>& units, const ParagraphFormat& format);
@@ -87,7 +87,7 @@ public:
 private:
     pugi::xml_node finalSectPr();
     pugi::xml_node newParagraphAfter(pugi::xml_node node);
-    void setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, const HeaderFooterSpec& spec);
+    void setHeaderFooter(bool header, HeaderFooterSpec::Kind kind, const HeaderFooterSpec& def);
     bool hasContent(pugi::xml_node paragraph) const;
 
     DocxPackage& m_doc;

@@ -363,6 +363,34 @@ TEST_F(DocumentViewTest, EditedDocumentKeepsTextPicturesEquationAndTextBox)
     EXPECT_EQ(again.textDocument()->toPlainText(), doc->toPlainText());
 }
 
+// Every fixture document, edited by typing one character at its start, keeps its text and everything
+// the editor cannot edit.
+TEST_F(DocumentViewTest, FixturesSurviveAnEdit)
+{
+    const char* counted[] = {"//w:p",     "//w:tbl",    "//w:tc",           "//a:blip",
+                             "//m:oMath", "//wps:txbx", "//v:textbox",      "//w:fldChar",
+                             "//w:numPr", "//w:sectPr", "//w:bookmarkStart"};
+    for (const char* name : {"sample.docx", "import.docx"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = readFixture(QString::fromLatin1(name));
+        ASSERT_FALSE(bytes.isEmpty());
+        DocxPackage original = DocxPackage::fromBytes(bytes);
+        DocumentView view;
+        ASSERT_TRUE(view.loadDocx(bytes));
+        view.setEditable(true);
+        view.editor()->moveCursor(QTextCursor::Start);
+        typeText(view.editor(), QStringLiteral("Z"));
+        DocxPackage out = DocxPackage::fromBytes(view.toDocx());
+        korvo::word::test::expectConsistent(out);
+        EXPECT_EQ(DocumentText::plainText(out), QLatin1Char('Z') + DocumentText::plainText(original));
+        for (const char* xpath : counted)
+            EXPECT_EQ(out.document().select_nodes(xpath).size(),
+                      original.document().select_nodes(xpath).size())
+                << xpath;
+        EXPECT_EQ(pictureBytes(out), pictureBytes(original));
+    }
+}
+
 TEST_F(DocumentViewTest, LinksFieldsAndBookmarksSurviveAnEdit)
 {
     DocumentView view;

@@ -43,8 +43,7 @@ struct DocumentView::Private
     QByteArray docx; // the document as loaded (or as last reloaded from the word processor)
     bool loaded = false;
     bool editable = false;
-    bool modified = false;     // what the windows see; they may reset it
-    bool reloadedCopy = false; // the content came back from the word processor and was not re-read here
+    bool modified = false; // what the windows see; they may reset it
     bool loading = false;
     Mode mode = Mode::Text;
     QByteArray paperSource; // what the paper view shows
@@ -107,7 +106,6 @@ bool DocumentView::loadDocx(const QByteArray& docx, QString* error)
         return false;
     }
     d->modified = false;
-    d->reloadedCopy = false;
     d->editor->document()->setModified(false);
     d->editor->moveCursor(QTextCursor::Start);
     updateSurface();
@@ -142,7 +140,6 @@ void DocumentView::clear()
     d->docx.clear();
     d->loaded = false;
     d->modified = false;
-    d->reloadedCopy = false;
     d->editor->document()->setModified(false);
     if (d->paper)
         d->paper->clear();
@@ -192,9 +189,7 @@ void DocumentView::contentChanged()
 {
     if (d->loading || !d->loaded || !d->editor->document()->isModified())
         return;
-    if (!d->modified) {
-        d->modified = true;
-    }
+    d->modified = true;
     Q_EMIT modified();
 }
 
@@ -277,7 +272,6 @@ void DocumentView::wordProcessorSaved(const QByteArray& docx)
     // The new bytes are the document now; unedited, they are returned as they are.
     d->editor->document()->setModified(false);
     d->modified = true;
-    d->reloadedCopy = true;
     updateSurface();
     Q_EMIT modified();
     Q_EMIT reloaded();

@@ -6,6 +6,7 @@
 #include "exchange/word/gui/TextFormatKeys.h"
 #include "exchange/word/gui/XmlPayload.h"
 #include "exchange/word/gui/XmlPayloadTransfer.h"
+#include "exchange/word/gui/XmlWalk.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -51,17 +52,15 @@ QByteArray serialized(pugi::xml_node n)
 QString hintText(pugi::xml_node n)
 {
     QString out;
-    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node e) {
+    XmlWalk::elements(n, [&](pugi::xml_node e) {
         if (out.size() > 40)
-            return;
+            return XmlWalk::Step::Stop;
         if (is(e, "mc:Fallback") || is(e, "w:instrText") || is(e, "w:delInstrText"))
-            return;
+            return XmlWalk::Step::SkipChildren;
         if (is(e, "w:t") || is(e, "m:t") || is(e, "w:delText"))
             out += str(e.text().get());
-        for (pugi::xml_node c : e.children())
-            walk(c);
-    };
-    walk(n);
+        return XmlWalk::Step::Continue;
+    });
     out = out.simplified();
     if (out.size() > 30)
         out = out.left(30) + QStringLiteral("…");

@@ -9,6 +9,7 @@
 #include "exchange/word/gui/TextFormatKeys.h"
 #include "exchange/word/gui/XmlPayload.h"
 #include "exchange/word/gui/XmlPayloadTransfer.h"
+#include "exchange/word/gui/XmlWalk.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -766,15 +767,12 @@ private:
     {
         const QString main = m_out.mainPartName();
         QSet<QString> used;
-        std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+        XmlWalk::elements(m_out.document().document_element(), [&](pugi::xml_node n) {
             for (pugi::xml_attribute a : n.attributes()) {
                 if (XmlPayloadTransfer::isRelationshipAttribute(a.name()))
                     used.insert(str(a.value()));
             }
-            for (pugi::xml_node c : n.children())
-                walk(c);
-        };
-        walk(m_out.document().document_element());
+        });
 
         const QSet<QString> removable = {
             QString::fromLatin1(ooxml::relImage), QString::fromLatin1(ooxml::relOleObject),

@@ -2,6 +2,7 @@
 
 #include "exchange/word/DocxPackage.h"
 #include "exchange/word/XmlIo.h"
+#include "exchange/word/gui/XmlWalk.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -19,11 +20,7 @@ QString str(const char* s)
 
 template <typename F> void forEachElement(pugi::xml_node node, F&& f)
 {
-    if (node.type() != pugi::node_element)
-        return;
-    f(node);
-    for (pugi::xml_node c : node.children())
-        forEachElement(c, f);
+    XmlWalk::elements(node, f);
 }
 
 QString resourceKey(const XmlResource& r)

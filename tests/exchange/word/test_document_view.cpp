@@ -158,6 +158,28 @@ QByteArray documentWithLinkAndField()
     return p.toBytes();
 }
 
+// A paragraph with an embedded equation object (OLE data and a WMF preview Qt cannot draw).
+QByteArray documentWithEmbeddedObject(const QByteArray& wmf, const QByteArray& bin)
+{
+    DocxPackage p = DocxPackage::createEmpty();
+    const QString main = p.mainPartName();
+    const QString img = p.addMedia(main, wmf, QStringLiteral("wmf"), ooxml::relImage);
+    const QString ole = p.addMedia(main, bin, QStringLiteral("bin"), ooxml::relOleObject);
+    const QByteArray xml =
+        QStringLiteral("<w:p><w:r><w:t>求解</w:t></w:r><w:r><w:object w:dxaOrig=\"1440\" w:dyaOrig=\"400\">"
+                       "<v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\" style=\"width:72pt;height:20pt\" o:ole=\"\">"
+                       "<v:imagedata r:id=\"%1\" o:title=\"\"/></v:shape><o:OLEObject Type=\"Embed\" "
+                       "ProgID=\"Equation.DSMT4\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"_1\" "
+                       "r:id=\"%2\"/></w:object></w:r></w:p>")
+            .arg(img, ole)
+            .toUtf8();
+    pugi::xml_document tmp;
+    tmp.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+    pugi::xml_node body = p.body();
+    body.insert_copy_before(tmp.first_child(), body.first_child());
+    return p.toBytes();
+}
+
 void typeAtEndOfFirstParagraph(DocumentView& view, const QString& text)
 {
     DocumentEditor* editor = view.editor();
@@ -427,6 +449,51 @@ TEST_F(DocumentViewTest, LinksFieldsAndBookmarksSurviveAnEdit)
     const QString text = DocumentText::firstParagraph(out);
     EXPECT_TRUE(text.startsWith(QStringLiteral("见链接 第"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("页新\r"))) << text.toStdString();
+}
+
+TEST_F(DocumentViewTest, EmbeddedObjectKeepsItsPartsThroughEditAndPaste)
+{
+    const QByteArray wmf = QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(60, 'w');
+    const QByteArray bin = QByteArray("\xD0\xCF\x11\xE0", 4) + QByteArray(60, 'b');
+    const QByteArray bytes = documentWithEmbeddedObject(wmf, bin);
+    DocxPackage original = DocxPackage::fromBytes(bytes);
+    const QByteArray object = nodesXml(original, "//w:object").value(0);
+
+    DocumentView view;
+    ASSERT_TRUE(view.loadDocx(bytes));
+    const int at = objectPosition(view.textDocument(), XmlPayload::Kind::EmbeddedObject);
+    ASSERT_GE(at, 0);
+    view.setEditable(true);
+    typeAtEndOfFirstParagraph(view, QStringLiteral("方程"));
+    DocxPackage out = DocxPackage::fromBytes(view.toDocx());
+    korvo::word::test::expectConsistent(out);
+    EXPECT_EQ(nodesXml(out, "//w:object"), QList<QByteArray>{object});
+
+    // Pasted into another document, the object brings its preview and its data.
+    QTextCursor c(view.textDocument());
+    c.setPosition(at);
+    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    view.editor()->setTextCursor(c);
+    view.editor()->copy();
+    DocumentView other;
+    ASSERT_TRUE(other.loadDocx(simpleDocx(QStringLiteral("另一题"))));
+    other.setEditable(true);
+    other.editor()->moveCursor(QTextCursor::End);
+    other.editor()->paste();
+    DocxPackage pasted = DocxPackage::fromBytes(other.toDocx());
+    korvo::word::test::expectConsistent(pasted);
+    pugi::xpath_node imagedata = pasted.document().select_node("//w:object/v:shape/v:imagedata");
+    pugi::xpath_node oleObject = pasted.document().select_node("//w:object/o:OLEObject");
+    ASSERT_TRUE(imagedata);
+    ASSERT_TRUE(oleObject);
+    const QString main = pasted.mainPartName();
+    const QString imageId = QString::fromUtf8(imagedata.node().attribute("r:id").value());
+    const QString oleId = QString::fromUtf8(oleObject.node().attribute("r:id").value());
+    EXPECT_EQ(pasted.relationship(main, imageId).type, QString::fromLatin1(ooxml::relImage));
+    EXPECT_EQ(pasted.relationship(main, oleId).type, QString::fromLatin1(ooxml::relOleObject));
+    EXPECT_EQ(partBytes(pasted, imageId), wmf);
+    EXPECT_EQ(partBytes(pasted, oleId), bin);
+    EXPECT_STREQ(oleObject.node().attribute("ProgID").value(), "Equation.DSMT4");
 }
 
 TEST_F(DocumentViewTest, FormattingChangesAreWrittenBack)

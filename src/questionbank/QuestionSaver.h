@@ -1,0 +1,73 @@
+#pragma once
+
+#include "questionbank/MediaUploader.h"
+#include "questionbank/QuestionEditorRecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace korvo::db {
+class Database;
+}
+
+namespace korvo::questionbank {
+
+// Writes an edited question: the row with its parameters and answer key, both documents (the answer
+// generated for the objective types), their web copies, the first paragraph and the plain text for
+// search, and the exercise-set entries, in one transaction; then the media file, when one was chosen.
+class QuestionSaver
+{
+public:
+    struct Request
+    {
+        EditMode mode = EditMode::New;
+        int courseId = 0;
+        int muluId = 0;     // new question: the target catalogue
+        int questionId = 0; // change: the question
+        QuestionEditorRecord values;
+        QByteArray questionDocx;
+        QByteArray answerDocx; // the edited answer; ignored for the objective types
+        bool mediaNewlyChosen = false;
+        QString mediaLocalPath;
+    };
+
+    struct Result
+    {
+        bool saved = false;
+        int questionId = 0;
+        QuestionEditorRecord values; // as written: the completed answer key, the stored media name
+        QByteArray answerDocx;       // the answer as written (generated for the objective types)
+        // When not saved: the message for the user, titled "错误！".
+        QString error;
+        // Said to the user after a save whose media upload failed; the question is saved without it.
+        QStringList warnings;
+    };
+
+    // uploader may be null when no media can be sent (the save then reports the upload as failed).
+    QuestionSaver(db::Database& db, MediaUploader* uploader = nullptr) : m_db(db), m_uploader(uploader) {}
+
+    Result save(const Request& request, const MediaUploader::Progress& progress = {});
+
+    // The question's first paragraph as stored in NrText: without its paragraph mark, at most
+    // NrTextLength characters.
+    static QString nrText(const QString& firstParagraph);
+    static constexpr int NrTextLength = 100;
+
+    // The messages of a failed save.
+    static inline const QString NewFailedText = QStringLiteral("写入新试题失败！");
+    static inline const QString ChangeFailedText = QStringLiteral("写入试题失败！");
+    static inline const QString QuestionGoneText =
+        QStringLiteral("查找试题失败！当前被编辑的试题可能已经不存在。");
+
+private:
+    // Sends the file and records it in the row; false (with the upload's own message in warnings)
+    // when it could not be sent.
+    bool uploadMedia(const Request& request, int questionId, const MediaUploader::Progress& progress,
+                     Result& result);
+
+    db::Database& m_db;
+    MediaUploader* m_uploader;
+};
+
+} // namespace korvo::questionbank

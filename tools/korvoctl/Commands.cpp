@@ -13,6 +13,7 @@
 #include <optional>
 
 namespace korvo::ctl {
+int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -26,6 +27,7 @@ const char* const Usage =
     "           [--invigilate] [--grade] [--query-scores] [--course C:ST,STMULU,SJ,SJMULU]...\n"
     "  demo --db DB --password PW            fill a demo course, catalogues and users\n"
     "  default-db                            print the embedded database the client uses by default\n"
+    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import questions\n"
     "A password given as '-' is read from the first line of standard input.\n";
 
 struct UsageError
@@ -258,6 +260,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return cmdDemo(rest, out);
         if (command == QLatin1String("default-db"))
             return cmdDefaultDb(out);
+        if (command == QLatin1String("import-word"))
+            return cmdImportWord(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

@@ -1,0 +1,284 @@
+// Importing prepared documents made with a word processor, on both engines: what is stored, the
+// messages in order, documents keeping their pictures and tables, and what stays after a failure.
+#include "ExchangeTestSupport.h"
+
+#include "exchange/ImportTexts.h"
+#include "exchange/WordImport.h"
+#include "exchange/word/DocumentText.h"
+#include "exchange/word/OfficeBridge.h"
+
+using namespace korvo;
+using namespace korvo::exchange;
+using namespace korvo::exchange::test;
+namespace T = korvo::exchange::ImportTexts;
+
+namespace {
+
+class WordImportTest : public ExchangeDbTest
+{
+protected:
+    WordImport::Outcome import(const QString& fixture, ImportVariant variant = ImportVariant::Parameters,
+                               int mulu = 0)
+    {
+        WordImport w(db(), course, variant);
+        return w.importFile(mulu ? mulu : catalogue, importFixture(fixture));
+    }
+};
+
+TEST_P(WordImportTest, StoresEachQuestionWithItsDocumentsAndAnswerKey)
+{
+    // An exercise set of the catalogue gets every imported question.
+    db().exec(QStringLiteral("INSERT INTO Game (Game_id, mulu_id, course_id) VALUES (?, ?, ?)"),
+              {7, catalogue, course});
+    const QByteArray before = fileHash(importFixture(QStringLiteral("params.docx")));
+
+    const WordImport::Outcome outcome = import(QStringLiteral("params.docx"));
+
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(messages(dialogs), QStringList{T::AnswerCountWrong}); // the question with seven options
+    EXPECT_EQ(fileHash(importFixture(QStringLiteral("params.docx"))), before);
+    const QList<StoredQuestion> q = stored();
+    ASSERT_EQ(q.size(), 6);
+    EXPECT_EQ(outcome.questionIds.size(), 6);
+
+    struct Expected
+    {
+        int tx, count;
+        bool torf;
+        const char* letters;
+        const char* nrText;
+    };
+    const Expected expected[] = {
+        {1, 0, true, "", "电流的单位是安培。"},
+        {2, 4, false, "C", "下图中的元件是："},
+        {3, 4, false, "BCD", ""},
+        {4, 0, false, "", "简述欧姆定律。"},
+        {2, 7, false, "B", "七个选项的单选题"},
+        {1, 0, false, "", "绝缘体不导电。"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q[i].tx, expected[i].tx);
+        EXPECT_EQ(q[i].nandu, 1);
+        EXPECT_EQ(q[i].zhishi, 1);
+        EXPECT_EQ(q[i].zhongyao, 1);
+        EXPECT_EQ(q[i].answerCount, expected[i].count);
+        EXPECT_DOUBLE_EQ(q[i].score, 5.0);
+        EXPECT_EQ(q[i].timeLimit, 5);
+        EXPECT_TRUE(q[i].hasModifyTime);
+        if (q[i].tx == 1) {
+            EXPECT_EQ(q[i].torf.toBool(), expected[i].torf);
+        }
+        EXPECT_EQ(q[i].letterString(), QString::fromLatin1(expected[i].letters));
+        EXPECT_EQ(q[i].nrText, QString::fromUtf8(expected[i].nrText));
+        EXPECT_TRUE(q[i].questionWeb.startsWith("MIME-Version") ||
+                    q[i].questionWeb.contains("multipart/related"));
+        EXPECT_FALSE(q[i].answerWeb.isEmpty());
+    }
+
+    // Question 2: text, a picture, text; the web copy carries the picture.
+    word::DocxPackage q2 = word::DocxPackage::fromBytes(q[1].questionDocx);
+    EXPECT_EQ(unitTexts(q2).mid(0, 3).join(QLatin1Char('|')),
+              QStringLiteral("下图中的元件是：|图1：|A. 电阻  B. 电容  C. 电感  D. 二极管"));
+    EXPECT_EQ(countElements(q2.body(), "w:drawing"), 1);
+    EXPECT_TRUE(q2.partNames().filter(QStringLiteral("media/")).size() == 1);
+    EXPECT_TRUE(q[1].questionWeb.contains("image/png"));
+    EXPECT_TRUE(q[1].questionPlain.contains(QStringLiteral("二极管")));
+
+    // Question 3 starts with a table whose first cell is empty; the answer is the letters.
+    word::DocxPackage q3 = word::DocxPackage::fromBytes(q[2].questionDocx);
+    const QList<pugi::xml_node> units3 = word::BodyUnits::units(q3.body());
+    ASSERT_GE(units3.size(), 2);
+    EXPECT_EQ(word::BodyUnits::kind(units3[0]), word::BodyUnits::Kind::Table);
+    EXPECT_EQ(countElements(units3[0], "w:tc"), 4);
+    EXPECT_EQ(unitTexts(q3)[1], QStringLiteral("表中哪些格子有字？"));
+    word::DocxPackage a3 = word::DocxPackage::fromBytes(q[2].answerDocx);
+    EXPECT_EQ(unitTexts(a3).first(), QStringLiteral("BCD"));
+
+    // Question 4: a table in the question, a picture in the answer.
+    EXPECT_EQ(countElements(word::DocxPackage::fromBytes(q[3].questionDocx).body(), "w:tbl"), 1);
+    word::DocxPackage a4 = word::DocxPackage::fromBytes(q[3].answerDocx);
+    EXPECT_EQ(countElements(a4.body(), "w:drawing"), 1);
+    EXPECT_TRUE(q[3].answerPlain.contains(QStringLiteral("U = I × R")));
+
+    // Exercise-set entries with each question's own type, score and time.
+    QSqlQuery sets =
+        db().exec(QStringLiteral("SELECT st_id, Tx, FENZHI, Timeover FROM GameDetails WHERE Game_id = 7 "
+                                 "ORDER BY st_id"));
+    int n = 0;
+    while (sets.next()) {
+        EXPECT_EQ(sets.value(0).toInt(), q[n].id);
+        EXPECT_EQ(sets.value(1).toInt(), q[n].tx);
+        EXPECT_DOUBLE_EQ(sets.value(2).toDouble(), 5.0);
+        EXPECT_EQ(sets.value(3).toInt(), 5);
+        ++n;
+    }
+    EXPECT_EQ(n, 6);
+}
+
+struct DocumentCase
+{
+    const char* fixture;
+    QStringList messages;
+    int stored;
+    bool completed;
+};
+
+TEST_P(WordImportTest, DocumentsThatStopKeepTheQuestionsBeforeTheFault)
+{
+    const DocumentCase cases[] = {
+        {"begin-not-first.docx", {T::NotAnImportDocument}, 0, false},
+        {"begin-with-text.docx", {T::NotAnImportDocument}, 0, false},
+        {"begin-blank-end.docx", {T::FormatWrong}, 0, false},
+        {"bracket-first.docx", {T::FormatWrong}, 0, false},
+        {"ten-after-begin.docx", {}, 1, true},
+        {"eleven-after-begin.docx", {T::BlankLinesA}, 0, false},
+        {"eleven-after-answer.docx", {T::BlankLinesB}, 1, false},
+        {"type4-count1.docx", {T::AnswerCountWrong}, 1, false},
+        {"letters.docx", {T::SingleChoiceWrong}, 3, false},
+    };
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const int mulu = addCatalogue(QString::fromLatin1(c.fixture));
+        dialogs.clear();
+        const WordImport::Outcome outcome =
+            import(QString::fromLatin1(c.fixture), ImportVariant::Parameters, mulu);
+        EXPECT_EQ(messages(dialogs), c.messages);
+        EXPECT_EQ(stored(mulu).size(), c.stored);
+        EXPECT_EQ(outcome.completed, c.completed);
+    }
+    // The letters against the option count: C of three, D of two, A and C of four.
+    const int mulu = addCatalogue(QStringLiteral("letters"));
+    import(QStringLiteral("letters.docx"), ImportVariant::Parameters, mulu);
+    const QList<StoredQuestion> q = stored(mulu);
+    ASSERT_EQ(q.size(), 3);
+    EXPECT_EQ(q[0].letterString(), QStringLiteral("C"));
+    EXPECT_EQ(q[1].letterString(), QStringLiteral("D"));
+    EXPECT_EQ(q[2].letterString(), QStringLiteral("AC"));
+    EXPECT_EQ(countElements(word::DocxPackage::fromBytes(q[2].questionDocx).body(), "w:drawing"), 1);
+}
+
+TEST_P(WordImportTest, CorrectedImportReadsTwoDigitTypes)
+{
+    addQuestionTypes(12);
+    const WordImport::Outcome outcome = import(QStringLiteral("corrected.docx"), ImportVariant::Corrected);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(messages(dialogs), QStringList{T::AnswerCountWrong}); // two options
+    const QList<StoredQuestion> q = stored();
+    ASSERT_EQ(q.size(), 3);
+    EXPECT_EQ((QList<int>{q[0].tx, q[0].nandu, q[0].zhishi, q[0].zhongyao, q[0].answerCount}),
+              (QList<int>{12, 3, 1, 2, 0}));
+    EXPECT_EQ(q[1].tx, 2);
+    EXPECT_EQ(q[1].answerCount, 2);
+    EXPECT_EQ(q[1].letterString(), QStringLiteral("B"));
+    EXPECT_EQ(q[2].letterString(), QStringLiteral("A"));
+    EXPECT_EQ(countElements(word::DocxPackage::fromBytes(q[0].questionDocx).body(), "w:drawing"), 1);
+}
+
+TEST_P(WordImportTest, ImportWithoutParametersTakesTheNamedType)
+{
+    const WordImport::Outcome outcome = import(QStringLiteral("plain.docx"), ImportVariant::Plain);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_TRUE(messages(dialogs).isEmpty());
+    const QList<StoredQuestion> q = stored();
+    ASSERT_EQ(q.size(), 2);
+    for (const StoredQuestion& s : q) {
+        EXPECT_EQ((QList<int>{s.tx, s.nandu, s.zhishi, s.zhongyao, s.answerCount}),
+                  (QList<int>{2, 1, 1, 1, 6}));
+        EXPECT_DOUBLE_EQ(s.score, 1.0);
+    }
+    EXPECT_EQ(q[0].letterString(), QStringLiteral("F"));
+    EXPECT_EQ(q[1].letterString(), QStringLiteral("A"));
+    EXPECT_EQ(
+        word::BodyUnits::kind(word::BodyUnits::first(word::DocxPackage::fromBytes(q[1].questionDocx).body())),
+        word::BodyUnits::Kind::Table);
+
+    // A type the course does not have: nothing is stored.
+    db().exec(QStringLiteral("UPDATE ") + db::courseTable(db::CourseTable::Tx, course) +
+                  QStringLiteral(" SET TX_NAME = ? WHERE TX_ID = 2"),
+              {QStringLiteral("单选")});
+    const int other = addCatalogue(QStringLiteral("other"));
+    dialogs.clear();
+    EXPECT_FALSE(import(QStringLiteral("plain.docx"), ImportVariant::Plain, other).completed);
+    EXPECT_EQ(messages(dialogs), QStringList{T::TypeNotSet});
+    EXPECT_TRUE(stored(other).isEmpty());
+}
+
+TEST_P(WordImportTest, PreparationChecksAndUnreadableFiles)
+{
+    WordImport w(db(), course, ImportVariant::Parameters);
+    EXPECT_TRUE(w.checkLeafCatalogue(catalogue));
+    const int child = addCatalogue(QStringLiteral("子目录"), catalogue);
+    EXPECT_TRUE(w.checkLeafCatalogue(child));
+    EXPECT_FALSE(w.checkLeafCatalogue(catalogue));
+    EXPECT_EQ(messages(dialogs), QStringList{T::HasSubCatalogues});
+    EXPECT_TRUE(w.checkParameterTables());
+    db().exec(QStringLiteral("DELETE FROM ") + db::courseTable(db::CourseTable::Zhishi, course));
+    EXPECT_FALSE(w.checkParameterTables());
+    EXPECT_TRUE(messages(dialogs).last().contains(QStringLiteral("能力层次")));
+
+    dialogs.clear();
+    QTemporaryDir dir;
+    const QString bogus = dir.filePath(QStringLiteral("not-a-document.docx"));
+    QFile f(bogus);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a zip file");
+    f.close();
+    EXPECT_FALSE(w.importFile(child, bogus).completed);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("错误！"));
+    EXPECT_TRUE(stored(child).isEmpty());
+}
+
+TEST_P(WordImportTest, AWriteFailureKeepsTheBatchesWrittenBefore)
+{
+    WordImport w(db(), course, ImportVariant::Parameters);
+    w.setBatchSize(2);
+    // Another user gives the catalogue a sub-catalogue after the first two questions were written.
+    const WordImport::Outcome outcome =
+        w.importFile(catalogue, importFixture(QStringLiteral("params.docx")), [this](int done, int total) {
+            if (done == 2 && total == 6)
+                db().exec(QStringLiteral("UPDATE ") + db::courseTable(db::CourseTable::Mulu, course) +
+                              QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
+                          {true, catalogue});
+        });
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(messages(dialogs), QStringList{T::WriteFailed});
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(outcome.questionIds.size(), 2);
+}
+
+TEST_P(WordImportTest, ProgressCountsTheQuestions)
+{
+    QList<QPair<int, int>> calls;
+    WordImport w(db(), course, ImportVariant::Parameters);
+    w.setBatchSize(4);
+    w.importFile(catalogue, importFixture(QStringLiteral("params.docx")), [&calls](int done, int total) {
+        calls.append({done, total});
+    });
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.first(), qMakePair(0, 0));
+    EXPECT_EQ(calls.last(), qMakePair(6, 6));
+    for (int i = 1; i < calls.size(); ++i)
+        EXPECT_LE(calls[i - 1].first, calls[i].first);
+}
+
+TEST_P(WordImportTest, LegacyWordFilesGoThroughLibreOffice)
+{
+    if (GetParam() != db::Engine::SQLite)
+        GTEST_SKIP() << "the conversion is the same on every engine";
+    if (!word::OfficeBridge::isAvailable()) {
+        EXPECT_FALSE(import(QStringLiteral("params.doc")).completed);
+        EXPECT_TRUE(messages(dialogs).first().contains(QStringLiteral("LibreOffice")));
+        return;
+    }
+    EXPECT_TRUE(import(QStringLiteral("params.doc")).completed);
+    const QList<StoredQuestion> q = stored();
+    ASSERT_EQ(q.size(), 6);
+    EXPECT_EQ(q[1].nrText, QStringLiteral("下图中的元件是："));
+    EXPECT_EQ(countElements(word::DocxPackage::fromBytes(q[1].questionDocx).body(), "w:drawing"), 1);
+}
+
+KORVO_DB_TEST_SUITE(WordImportTest);
+
+} // namespace

@@ -127,6 +127,21 @@ TEST_P(EditorGuiTest, NewSingleChoiceQuestionThroughTheControls)
     EXPECT_TRUE(current.ChoiceC);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("试题编辑:试题正文"));
 
+    // Opened again in the same edit, both dialogs show what was set, so confirming them keeps it.
+    test::onNextModal([](QWidget* w) {
+        EXPECT_EQ(child<QComboBox>(w, "TxList")->currentText(), QStringLiteral("单项选择题"));
+        EXPECT_EQ(child<QLineEdit>(w, "FenzhiEdit")->text(), QStringLiteral("3.0"));
+        child<QPushButton>(w, "BitBtn1")->click();
+    });
+    clickTool(&form, "EditParametersButton");
+    test::onNextModal([](QWidget* w) {
+        EXPECT_TRUE(child<QRadioButton>(w, "RadioGroup2Item4")->isChecked());
+        child<QPushButton>(w, "BitBtn1")->click();
+    });
+    clickTool(&form, "EditAnswerButton");
+    EXPECT_TRUE(current.ChoiceC);
+    EXPECT_DOUBLE_EQ(current.Fenzhi, 3);
+
     const QByteArray typed = test::docx(QStringLiteral("新题目的正文\r第二段"));
     ASSERT_TRUE(form.documentView()->loadDocx(typed));
     clickTool(&form, "SaveExitButton");

@@ -166,8 +166,7 @@ void batchChange(QuestionBankHost& host)
     ParameterTicks ticks;
     host.setBatchChange(true);
     try {
-        TNewStCanshuForm dialog(host.database(), host.session().CurCourseID, values, EditMode::None, true,
-                                host.window());
+        TNewStCanshuForm dialog(host.database(), host.session().CurCourseID, values, true, host.window());
         const bool confirmed = dialog.exec() == QDialog::Accepted && dialog.confirmed();
         ticks = dialog.ticks();
         host.setBatchChange(false);

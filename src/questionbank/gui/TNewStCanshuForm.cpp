@@ -33,22 +33,22 @@ void information(const QString& text)
 
 } // namespace
 
-TNewStCanshuForm::TNewStCanshuForm(db::Database& db, int courseId, QuestionEditorRecord& record,
-                                   EditMode editMode, bool batch, QWidget* parent)
-    : TNewStCanshuForm(loadChoices(db, courseId), record, editMode, batch, parent)
+TNewStCanshuForm::TNewStCanshuForm(db::Database& db, int courseId, QuestionEditorRecord& record, bool batch,
+                                   QWidget* parent)
+    : TNewStCanshuForm(loadChoices(db, courseId), record, batch, parent)
 {
 }
 
 TNewStCanshuForm::TNewStCanshuForm(const std::array<Choices, 4>& choices, QuestionEditorRecord& record,
-                                   EditMode editMode, bool batch, QWidget* parent)
+                                   bool batch, QWidget* parent)
     : QDialog(parent), m_record(record), m_batch(batch)
 {
     setObjectName(QStringLiteral("TNewStCanshuForm"));
     setWindowTitle(QStringLiteral("试题参数"));
-    build(choices, editMode);
+    build(choices);
 }
 
-void TNewStCanshuForm::build(const std::array<Choices, 4>& choices, EditMode editMode)
+void TNewStCanshuForm::build(const std::array<Choices, 4>& choices)
 {
     static const char* const listNames[4] = {"TxList", "NanduList", "ZhishiList", "ZhongyaoList"};
     static const char* const tickNames[4] = {"TxCheck", "NanduCheck", "ZhishiCheck", "ZhongyaoCheck"};
@@ -121,15 +121,11 @@ void TNewStCanshuForm::build(const std::array<Choices, 4>& choices, EditMode edi
         m_zjTimesLabel->move(24, 8);
     }
 
-    if (editMode == EditMode::Change) {
-        m_fenzhi->setText(ParameterInput::scoreText(m_record.Fenzhi));
-        m_timeOver->setText(QString::number(m_record.TimeOver));
-        m_zjTimes->setText(QString::number(m_record.ZjTimes));
-    } else {
-        m_fenzhi->setText(QStringLiteral("5.0"));
-        m_timeOver->setText(QStringLiteral("5"));
-        m_zjTimes->setText(QStringLiteral("0"));
-    }
+    // The record holds the stored values of a changed question, the defaults ("5.0", "5", "0") of a new
+    // question or a batch, and what an earlier visit of this dialog in the same edit stored.
+    m_fenzhi->setText(ParameterInput::scoreText(m_record.Fenzhi));
+    m_timeOver->setText(QString::number(m_record.TimeOver));
+    m_zjTimes->setText(QString::number(m_record.ZjTimes));
 
     m_hint = new QLabel(QStringLiteral("提示：参数名后打勾的参数将被修改。"), this);
     m_hint->setObjectName(QStringLiteral("HintLabel"));

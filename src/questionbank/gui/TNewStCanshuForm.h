@@ -27,13 +27,13 @@ class TNewStCanshuForm : public QDialog
 public:
     using Choices = QList<QPair<int, QString>>;
 
-    // The lists offer the course's parameter tables; editMode Change shows the record's score, time and
-    // usage count (a new question and a batch change keep "5.0", "5" and "0").
-    TNewStCanshuForm(db::Database& db, int courseId, QuestionEditorRecord& record, EditMode editMode,
-                     bool batch, QWidget* parent = nullptr);
+    // The lists offer the course's parameter tables with the record's values chosen; the edits show its
+    // score, time and usage count.
+    TNewStCanshuForm(db::Database& db, int courseId, QuestionEditorRecord& record, bool batch,
+                     QWidget* parent = nullptr);
     // The same with the lists given (type, difficulty, knowledge type, level).
-    TNewStCanshuForm(const std::array<Choices, 4>& choices, QuestionEditorRecord& record, EditMode editMode,
-                     bool batch, QWidget* parent = nullptr);
+    TNewStCanshuForm(const std::array<Choices, 4>& choices, QuestionEditorRecord& record, bool batch,
+                     QWidget* parent = nullptr);
 
     // After a confirmed batch dialog: the ticked parameters.
     ParameterTicks ticks() const { return m_ticks; }
@@ -45,7 +45,7 @@ public Q_SLOTS:
     void BitBtn1Click(); // "确 定"
 
 private:
-    void build(const std::array<Choices, 4>& choices, EditMode editMode);
+    void build(const std::array<Choices, 4>& choices);
 
     QuestionEditorRecord& m_record;
     bool m_batch;

@@ -221,8 +221,7 @@ void TStEditForm::AnswerClick()
 void TStEditForm::ParametersClick()
 {
     try {
-        TNewStCanshuForm form(*m_context.database, m_context.session->CurCourseID, m_current, m_context.mode,
-                              false, this);
+        TNewStCanshuForm form(*m_context.database, m_context.session->CurCourseID, m_current, false, this);
         form.exec();
     } catch (const db::DbError&) {
         ui::error(QStringLiteral("读入试题参数失败！"));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/CatalogueNode.h"
+#include "db/TMyRec.h"
+
+namespace korvo::db {
+class Database;
+}
+
+namespace korvo::questionbank {
+
+// The user's rights on the question catalogues of a course: one record per catalogue row, in id order,
+// with the five rights from TkRight. Account 0 holds every right on every catalogue.
+class QuestionCatalogueRights
+{
+public:
+    enum Privilege
+    {
+        Add = 2,
+        Delete = 3,
+        Modify = 4,
+        View = 5,
+        FullControl = 6,
+    };
+    // The rights a user gets on a catalogue he creates, in the order they are written.
+    static constexpr int CreatorRights[] = {View, Add, Delete, Modify, FullControl};
+
+    // Two statements: the catalogue table and the user's rights rows. Throws DbError.
+    static db::CatalogueRights load(db::Database& db, int courseId, int userAccount);
+
+    // The visible tree: roots the user may view, each with its viewable descendants.
+    static db::CatalogueNodes tree(const db::CatalogueRights& rights);
+
+    // Sets the right numbered privilege in rec; other numbers are ignored.
+    static void grant(db::TMyRec& rec, int privilege);
+    static void grantAll(db::TMyRec& rec);
+
+    // Writes the creator rights of userAccount on a catalogue (five rows), in the caller's transaction.
+    static void writeCreatorRights(db::Database& db, int courseId, int userAccount, int muluId);
+};
+
+} // namespace korvo::questionbank

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "questionbank/gui/TKORVOSYSForm.h"
 
 namespace korvo::app {
 
@@ -11,6 +12,9 @@ void wireWindows(Settings& settings)
     WindowFactory& f = WindowFactory::instance();
     f.serverSettings = [&settings](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<TLoginForm>(session, settings, parent);
+    };
+    f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
     };
 }
 

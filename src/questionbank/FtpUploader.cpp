@@ -60,6 +60,7 @@ bool isConnectFailure(CURLcode code)
     case CURLE_LOGIN_DENIED:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
     case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION: // a TLS server whose certificate is not trusted
     case CURLE_OPERATION_TIMEDOUT:
         return true;
     default:

@@ -4,6 +4,7 @@
 #include "test_catalogue_ops_support.h"
 
 #include "app/SessionState.h"
+#include "exchange/word/gui/DocumentEditor.h"
 #include "exchange/word/gui/DocumentView.h"
 #include "questionbank/QuestionEditorLoader.h"
 #include "questionbank/QuestionSaver.h"
@@ -11,12 +12,15 @@
 #include "questionbank/gui/TStandAnswerForm.h"
 #include "ui/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QTest>
 #include <QToolButton>
 
 using namespace korvo;
@@ -32,6 +36,17 @@ template <class T> T* child(QWidget* w, const char* name)
     T* c = w->findChild<T*>(QLatin1String(name));
     EXPECT_TRUE(c) << name;
     return c;
+}
+
+// Types text as a keyboard with an input method would (QTest only knows ASCII keys).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 void clickTool(QWidget* w, const char* name)
@@ -142,16 +157,25 @@ TEST_P(EditorGuiTest, NewSingleChoiceQuestionThroughTheControls)
     EXPECT_TRUE(current.ChoiceC);
     EXPECT_DOUBLE_EQ(current.Fenzhi, 3);
 
-    const QByteArray typed = test::docx(QStringLiteral("新题目的正文\r第二段"));
-    ASSERT_TRUE(form.documentView()->loadDocx(typed));
+    // The question is typed into the view.
+    QWidget* editor = form.documentView()->editor();
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    typeText(editor, QStringLiteral("新题目的正文"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    typeText(editor, QStringLiteral("第二段"));
+    EXPECT_TRUE(form.documentView()->isModified());
     clickTool(&form, "SaveExitButton");
 
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     ASSERT_EQ(bank->questionsIn(catalogue), 1);
     const int id = context.questionId;
-    EXPECT_EQ(bank->questionValue(id, QStringLiteral("ST_NR")).toByteArray(), typed);
+    EXPECT_EQ(test::plainText(bank->questionValue(id, QStringLiteral("ST_NR")).toByteArray()),
+              QStringLiteral("新题目的正文\r第二段\r"));
     EXPECT_EQ(bank->questionValue(id, QStringLiteral("NrText")).toString(), QStringLiteral("新题目的正文"));
+    EXPECT_TRUE(
+        bank->questionValue(id, QStringLiteral("NrPlain")).toString().contains(QStringLiteral("第二段")));
     EXPECT_TRUE(bank->questionValue(id, QStringLiteral("C")).toBool());
     EXPECT_FALSE(bank->questionValue(id, QStringLiteral("A")).toBool());
     EXPECT_EQ(test::plainText(bank->questionValue(id, QStringLiteral("ST_DA")).toByteArray()),

@@ -143,6 +143,9 @@ void TStEditForm::showDocument(bool answer)
     m_answerShown = answer;
     setQuestionEntriesEnabled(answer, !answer);
     setWindowTitle(answer ? AnswerCaption : QuestionCaption);
+    // A copy being edited in the word processor belongs to the document that is left.
+    if (m_view->isOpenInWordProcessor())
+        m_view->stopWordProcessor();
     QByteArray& bytes = answer ? m_answerDocx : m_questionDocx;
     if (bytes.isEmpty())
         bytes = blankDocument();
@@ -152,12 +155,19 @@ void TStEditForm::showDocument(bool answer)
     m_view->setEditable(true);
 }
 
-void TStEditForm::keepViewDocument()
+bool TStEditForm::keepViewDocument()
 {
     // A document the view could not read stays as it was stored.
     if (m_view->isEmpty())
-        return;
-    (m_answerShown ? m_answerDocx : m_questionDocx) = m_view->toDocx();
+        return true;
+    const QByteArray bytes = m_view->toDocx();
+    if (bytes.isEmpty()) {
+        // Never replace the document by nothing: the user keeps editing and may try again.
+        ui::error(m_view->lastError().isEmpty() ? QStringLiteral("保存文档失败！") : m_view->lastError());
+        return false;
+    }
+    (m_answerShown ? m_answerDocx : m_questionDocx) = bytes;
+    return true;
 }
 
 QByteArray TStEditForm::questionDocx() const
@@ -196,9 +206,8 @@ void TStEditForm::setControlsEnabled(bool on)
 
 void TStEditForm::QuestionClick()
 {
-    if (!m_answerShown)
+    if (!m_answerShown || !keepViewDocument())
         return;
-    keepViewDocument();
     showDocument(false);
 }
 
@@ -212,9 +221,8 @@ void TStEditForm::AnswerClick()
             m_answerKeySet = true;
         return;
     }
-    if (m_answerShown)
+    if (m_answerShown || !keepViewDocument())
         return;
-    keepViewDocument();
     showDocument(true);
 }
 
@@ -328,9 +336,8 @@ void TStEditForm::endUploadProgress()
 
 bool TStEditForm::saveQuestion()
 {
-    if (m_saving)
+    if (m_saving || !keepViewDocument())
         return false;
-    keepViewDocument();
     QuestionSaver::Request request;
     request.mode = m_context.mode;
     request.courseId = m_context.session->CurCourseID;
@@ -363,9 +370,8 @@ bool TStEditForm::saveQuestion()
     setControlsEnabled(true);
 
     if (!result.saved) {
+        // The view still holds the document being edited, with its cursor and undo history.
         ui::error(result.error);
-        // The document being edited is shown again, as it was.
-        showDocument(m_answerShown);
         return false;
     }
     for (const QString& warning : result.warnings)

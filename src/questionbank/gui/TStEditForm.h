@@ -65,7 +65,9 @@ protected:
 private:
     void start();
     void showDocument(bool answer);
-    void keepViewDocument();
+    // Takes the view's document into the one being edited; false (said to the user) when it cannot be
+    // written.
+    bool keepViewDocument();
     void setControlsEnabled(bool on);
     void setQuestionEntriesEnabled(bool questionOn, bool answerOn);
     void showUploadProgress(qint64 sent, qint64 total);

@@ -3,6 +3,8 @@
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "questionbank/gui/EditorActions.h"
+#include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/TKORVOSYSForm.h"
 
 namespace korvo::app {
@@ -16,6 +18,7 @@ void wireWindows(Settings& settings)
     f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
     };
+    questionbank::installEditorActions(questionbank::QuestionBankActions::installed());
 }
 
 } // namespace korvo::app

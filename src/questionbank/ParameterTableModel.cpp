@@ -52,8 +52,8 @@ bool ParameterTableModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (!index.isValid() || role != Qt::EditRole || index.column() == 0 || index.row() >= m_rows.size())
         return false;
-    if (m_state != State::Browse && m_pendingRow != index.row())
-        post();
+    if (m_state != State::Browse && m_pendingRow != index.row() && !post())
+        return false;
     if (m_state == State::Browse)
         edit(index.row());
     const bool integer = table().columns.at(index.column()).integer;
@@ -64,8 +64,8 @@ bool ParameterTableModel::setData(const QModelIndex& index, const QVariant& valu
 
 int ParameterTableModel::insertNew()
 {
-    if (m_state != State::Browse)
-        post();
+    if (m_state != State::Browse && !post())
+        return -1;
     const int row = int(m_rows.size());
     QVariantList blank;
     for (int i = 0; i < table().columns.size(); ++i)
@@ -86,7 +86,8 @@ bool ParameterTableModel::edit(int row)
     if (m_state != State::Browse) {
         if (m_pendingRow == row)
             return true;
-        post();
+        if (!post())
+            return false;
     }
     m_state = State::Edit;
     m_pendingRow = row;
@@ -100,11 +101,18 @@ bool ParameterTableModel::post()
         return true;
     QVariantList& row = m_rows[m_pendingRow];
     const QVariantList values = row.mid(1);
-    if (m_state == State::Insert) {
-        row[0] = m_store.insert(values);
-    } else if (!m_store.update(row.at(0).toInt(), values)) {
-        throw db::DbError(QStringLiteral("parameter row %1 is gone").arg(row.at(0).toInt()));
+    try {
+        if (m_state == State::Insert) {
+            row[0] = m_store.insert(values);
+        } else if (!m_store.update(row.at(0).toInt(), values)) {
+            m_lastError = QStringLiteral("parameter row %1 is gone").arg(row.at(0).toInt());
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        m_lastError = QString::fromUtf8(e.what());
+        return false;
     }
+    m_lastError.clear();
     const int r = m_pendingRow;
     m_state = State::Browse;
     m_pendingRow = -1;

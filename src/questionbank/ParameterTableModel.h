@@ -35,13 +35,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // Navigator: "插入", "修改", "写入", "取消", "刷新". post() and the automatic post of setData() throw
-    // DbError when the row cannot be written; the row then stays pending.
-    int insertNew();
+    // Navigator: "插入", "修改", "写入", "取消", "刷新". A row that cannot be written stays pending:
+    // post() returns false, and insertNew(), edit() and setData() on another row do nothing.
+    // refresh() throws DbError when the table cannot be read.
+    int insertNew(); // the new row, or -1
     bool edit(int row);
     bool post();
     void cancel();
     void refresh();
+    // Why the last post failed.
+    QString lastError() const { return m_lastError; }
 
 private:
     ParameterTableStore m_store;
@@ -49,6 +52,7 @@ private:
     State m_state = State::Browse;
     int m_pendingRow = -1;
     QVariantList m_saved; // the pending row before its changes
+    QString m_lastError;
 };
 
 } // namespace korvo::questionbank

@@ -341,6 +341,20 @@ TEST_P(ParametersTest, ParameterTablesInsertEditNeverDeleteAndFillTypeOrder)
     EXPECT_EQ(types.data(types.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("是非题"));
     EXPECT_EQ(types.rowCount(), 9);
 
+    // A row that cannot be written stays pending, and no other row is started.
+    ParameterTableModel levels(db(), bank->course, Kind::Level);
+    levels.setData(levels.index(0, 1), QStringLiteral("特级"), Qt::EditRole);
+    const QString zhongyao = db::courseTable(db::CourseTable::Zhongyao, bank->course);
+    db().exec(QStringLiteral("DELETE FROM ") + zhongyao + QStringLiteral(" WHERE Zhongyao_ID = ?"),
+              {levels.data(levels.index(0, 0), Qt::DisplayRole)});
+    EXPECT_FALSE(levels.post());
+    EXPECT_FALSE(levels.lastError().isEmpty());
+    EXPECT_EQ(levels.state(), ParameterTableModel::State::Edit);
+    EXPECT_EQ(levels.insertNew(), -1);
+    EXPECT_FALSE(levels.setData(levels.index(1, 1), QStringLiteral("x"), Qt::EditRole));
+    levels.cancel();
+    EXPECT_EQ(levels.state(), ParameterTableModel::State::Browse);
+
     // The new type has order 0 until the window closes.
     EXPECT_EQ(
         db().scalar(QStringLiteral("SELECT TX_PUB_ORDER FROM ") + tx + QStringLiteral(" WHERE TX_ID = ?"),

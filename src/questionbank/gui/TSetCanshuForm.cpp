@@ -61,13 +61,9 @@ TSetCanshuForm::TSetCanshuForm(db::Database& db, int courseId, Kind firstTab, QW
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
         // The pending row of the tab left is written, as leaving a grid does.
         for (int i = 0; i < 4; ++i) {
-            if (i != m_tabs->currentIndex() && m_models[i]->state() != ParameterTableModel::State::Browse) {
-                try {
-                    m_models[i]->post();
-                } catch (const db::DbError&) {
-                    m_models[i]->cancel();
-                    ui::error(PostFailedText);
-                }
+            if (i != m_tabs->currentIndex() && !m_models[i]->post()) {
+                m_models[i]->cancel();
+                ui::error(PostFailedText);
             }
         }
         setGridFont(10);
@@ -118,7 +114,7 @@ void TSetCanshuForm::setGridFont(int pointSize)
 void TSetCanshuForm::InsertClick()
 {
     ParameterTableModel* m = model(currentKind());
-    if (m->state() != ParameterTableModel::State::Browse && !postPending())
+    if (!postPending())
         return;
     const int row = m->insertNew();
     QTableView* g = grid(currentKind());
@@ -132,19 +128,17 @@ void TSetCanshuForm::EditClick()
     const QModelIndex current = g->currentIndex();
     if (!current.isValid())
         return;
-    model(currentKind())->edit(current.row());
+    if (!postPending() || !model(currentKind())->edit(current.row()))
+        return;
     g->edit(current.column() > 0 ? current : current.siblingAtColumn(1));
 }
 
 bool TSetCanshuForm::postPending()
 {
-    ParameterTableModel* m = model(currentKind());
-    try {
-        return m->post();
-    } catch (const db::DbError&) {
-        ui::error(PostFailedText);
-        return false;
-    }
+    if (model(currentKind())->post())
+        return true;
+    ui::error(PostFailedText);
+    return false;
 }
 
 void TSetCanshuForm::PostClick()
@@ -184,11 +178,7 @@ void TSetCanshuForm::closeEvent(QCloseEvent* event)
         return;
     }
     for (ParameterTableModel* m : m_models) {
-        if (m->state() == ParameterTableModel::State::Browse)
-            continue;
-        try {
-            m->post();
-        } catch (const db::DbError&) {
+        if (!m->post()) {
             ui::error(PostFailedText);
             event->ignore();
             return;

@@ -245,7 +245,14 @@ void statistics(QuestionBankHost& host)
         app::TWaitMessageForm waitForm(host.window());
         waitForm.setText(QStringLiteral("正在统计试题，请稍等..."));
         waitForm.showAndPaint();
-        stats = host.selectedSubtreeStatistics();
+        try {
+            stats = host.selectedSubtreeStatistics();
+        } catch (const db::DbError&) {
+        }
+    }
+    if (!stats) {
+        ui::error(QStringLiteral("统计试题失败！"));
+        return;
     }
     TGeneralTongjiForm form(*stats, host.parameterNames(), host.window());
     form.exec();

@@ -103,15 +103,15 @@ void fill(Bank& b)
     QVector<int> sections;
     {
         db::Transaction tx(db);
-        const QString insert =
-            QStringLiteral("INSERT INTO ") + mulu + QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD) VALUES (?, ?, ?)");
+        const QString insert = QStringLiteral("INSERT INTO ") + mulu +
+                               QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD) VALUES (?, ?, ?)");
         b.top = int(db.insert(insert, {QStringLiteral("题库"), 0, true}, QStringLiteral("MULU_ID")));
         for (int p = 0; p < Parts; ++p) {
-            const qint64 part =
-                db.insert(insert, {QStringLiteral("第%1部分").arg(p + 1), b.top, true}, QStringLiteral("MULU_ID"));
+            const qint64 part = db.insert(insert, {QStringLiteral("第%1部分").arg(p + 1), b.top, true},
+                                          QStringLiteral("MULU_ID"));
             for (int c = 0; c < Chapters; ++c) {
-                const qint64 chapter =
-                    db.insert(insert, {QStringLiteral("第%1章").arg(c + 1), part, true}, QStringLiteral("MULU_ID"));
+                const qint64 chapter = db.insert(insert, {QStringLiteral("第%1章").arg(c + 1), part, true},
+                                                 QStringLiteral("MULU_ID"));
                 for (int s = 0; s < Sections; ++s)
                     sections << int(db.insert(insert, {QStringLiteral("第%1节").arg(s + 1), chapter, false},
                                               QStringLiteral("MULU_ID")));
@@ -125,11 +125,13 @@ void fill(Bank& b)
     constexpr int RowsPerStatement = 100;
     QString values;
     for (int i = 0; i < RowsPerStatement; ++i)
-        values += (i ? QStringLiteral(",") : QString()) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QString insert = QStringLiteral("INSERT INTO ") + stid +
-                           QStringLiteral(" (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI, TIMEOVER, ST_NR, ST_DA, "
-                                          "NrWeb, DaWeb, NrPlain, DaPlain) VALUES ") +
-                           values;
+        values +=
+            (i ? QStringLiteral(",") : QString()) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString insert =
+        QStringLiteral("INSERT INTO ") + stid +
+        QStringLiteral(" (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI, TIMEOVER, ST_NR, ST_DA, "
+                       "NrWeb, DaWeb, NrPlain, DaPlain) VALUES ") +
+        values;
     for (int done = 0; done < Questions;) {
         db::Transaction tx(db);
         for (int batch = 0; batch < 20 && done < Questions; ++batch) {
@@ -144,7 +146,8 @@ void fill(Bank& b)
                 if (done % 100 == 51)
                     da = maker.withWord(da, TwoCharacterWord);
                 v << sections.at(done % sections.size()) << 1 + done % 8 << 1 + done % 5 << 1 + done % 7
-                  << 1 + done % 9 << double(1 + done % 10) << 1 + done % 15 << doc << doc << doc << doc << nr << da;
+                  << 1 + done % 9 << double(1 + done % 10) << 1 + done % 15 << doc << doc << doc << doc << nr
+                  << da;
             }
             db.exec(insert, v);
         }
@@ -152,9 +155,13 @@ void fill(Bank& b)
     }
     if (db.engine() == db::Engine::PostgreSQL)
         db.execDdl(QStringLiteral("ANALYZE"));
-    std::fprintf(stderr, "filled %s bank in %.1f s\n", db.engine() == db::Engine::SQLite ? "SQLite" : "PostgreSQL",
-                 clock.elapsed() / 1000.0);
+    std::fprintf(stderr, "filled %s bank in %.1f s\n",
+                 db.engine() == db::Engine::SQLite ? "SQLite" : "PostgreSQL", clock.elapsed() / 1000.0);
 }
+
+// Closed before the application object goes: Qt's database drivers need it.
+std::optional<Bank> sqlite, postgres;
+bool pgTried = false;
 
 QTemporaryDir& sqliteDir()
 {
@@ -164,7 +171,7 @@ QTemporaryDir& sqliteDir()
 
 Bank* sqliteBank()
 {
-    static std::optional<Bank> bank;
+    std::optional<Bank>& bank = sqlite;
     if (!bank) {
         bank.emplace();
         db::DbUrl url;
@@ -178,10 +185,9 @@ Bank* sqliteBank()
 
 Bank* pgBank()
 {
-    static std::optional<Bank> bank;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    std::optional<Bank>& bank = postgres;
+    if (!pgTried) {
+        pgTried = true;
         const auto admin = db::DbUrl::parse(qEnvironmentVariable("KORVO_BENCH_PG"));
         if (!admin)
             return nullptr;
@@ -264,10 +270,10 @@ void likeScan(benchmark::State& state, Bank* (*bankOf)(), QString word)
         return;
     }
     // The concatenation keeps PostgreSQL from using the trigram index: a scan of the rows on both engines.
-    const QString sql = QStringLiteral("SELECT ST_ID, MULU_ID, TX, NANDU, FENZHI, TIMEOVER, ZHISHI, ZHONGYAO, ZJTIMES "
-                                       "FROM ") +
-                        db::courseTable(db::CourseTable::Stid, b->course) +
-                        QStringLiteral(" WHERE (NrPlain || '') LIKE ?");
+    const QString sql =
+        QStringLiteral("SELECT ST_ID, MULU_ID, TX, NANDU, FENZHI, TIMEOVER, ZHISHI, ZHONGYAO, ZJTIMES "
+                       "FROM ") +
+        db::courseTable(db::CourseTable::Stid, b->course) + QStringLiteral(" WHERE (NrPlain || '') LIKE ?");
     int found = 0;
     for (auto _ : state) {
         QSqlQuery q = b->db->exec(sql, {QLatin1Char('%') + word + QLatin1Char('%')});
@@ -286,12 +292,13 @@ void registerAll()
         Bank* (*bank)();
     };
     for (const Engine& e : {Engine{"SQLite", &sqliteBank}, Engine{"PostgreSQL", &pgBank}}) {
-        for (const auto& [label, word] :
-             {std::pair{"TwoCharacterWord", TwoCharacterWord}, std::pair{"ThreeCharacterWord", ThreeCharacterWord}}) {
-            benchmark::RegisterBenchmark((std::string("Search/") + e.name + "/" + label).c_str(), search, e.bank, word)
+        for (const auto& [label, word] : {std::pair{"TwoCharacterWord", TwoCharacterWord},
+                                          std::pair{"ThreeCharacterWord", ThreeCharacterWord}}) {
+            benchmark::RegisterBenchmark((std::string("Search/") + e.name + "/" + label).c_str(), search,
+                                         e.bank, word)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string("LikeScan/") + e.name + "/" + label).c_str(), likeScan, e.bank,
-                                         word)
+            benchmark::RegisterBenchmark((std::string("LikeScan/") + e.name + "/" + label).c_str(), likeScan,
+                                         e.bank, word)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -306,5 +313,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sqlite.reset();
+    postgres.reset();
     return 0;
 }

@@ -31,7 +31,8 @@ public:
                         .arg(alias, FullText::indexTable(courseId), name),
                     {QLatin1Char('"') + phrase + QLatin1Char('"')}};
         }
-        return {QStringLiteral("EXISTS (SELECT 1 FROM %1 ft WHERE ft.ST_ID = %2.ST_ID AND ft.%3 LIKE ? ESCAPE '\\')")
+        return {QStringLiteral(
+                    "EXISTS (SELECT 1 FROM %1 ft WHERE ft.ST_ID = %2.ST_ID AND ft.%3 LIKE ? ESCAPE '\\')")
                     .arg(FullText::textTable(courseId), alias, name),
                 {containsPattern(term)}};
     }
@@ -71,7 +72,8 @@ public:
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
 
-    SqlCondition containsText(int, const QString& alias, FullText::Column column, const QString& term) const override
+    SqlCondition containsText(int, const QString& alias, FullText::Column column,
+                              const QString& term) const override
     {
         // The trigram GIN index serves both; LIKE is much cheaper than ILIKE where the index cannot help
         // (words under three characters), and means the same for text without letter case (Chinese).

@@ -66,8 +66,9 @@ QString ensureTrigramExtension(Database& db)
 {
     if (db.engine() != Engine::PostgreSQL)
         return {};
-    const QString find = QStringLiteral("SELECT quote_ident(n.nspname) FROM pg_extension e "
-                                        "JOIN pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'");
+    const QString find =
+        QStringLiteral("SELECT quote_ident(n.nspname) FROM pg_extension e "
+                       "JOIN pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'");
     const QVariant installed = db.scalar(find);
     if (installed.isValid())
         return installed.toString();

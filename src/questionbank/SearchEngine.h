@@ -23,10 +23,10 @@ class SearchEngine
 public:
     struct Pace
     {
-        int firstRun = 8;     // catalogues in the first statement
-        int maxRun = 500;     // never more catalogues (bound values) in one statement
-        int targetMs = 150;   // a run grows while it is quicker than this, and shrinks when much slower
-        int batchSize = 500;  // results per report
+        int firstRun = 8;    // catalogues in the first statement
+        int maxRun = 500;    // never more catalogues (bound values) in one statement
+        int targetMs = 150;  // a run grows while it is quicker than this, and shrinks when much slower
+        int batchSize = 500; // results per report
     };
 
     struct Outcome

@@ -13,8 +13,8 @@ const QString InfoTitle = QStringLiteral("信息提示");
 
 std::variant<SearchConditions, SearchInput::Refusal> SearchInput::conditions() const
 {
-    const bool anyTicked = questionTicked || answerTicked || typeTicked || difficultyTicked || knowledgeTicked ||
-                           levelTicked || scoreTicked || timeTicked;
+    const bool anyTicked = questionTicked || answerTicked || typeTicked || difficultyTicked ||
+                           knowledgeTicked || levelTicked || scoreTicked || timeTicked;
     if (!anyTicked)
         return Refusal{RemindTitle, NoConditionText};
     // A text of blanks only holds no word to look for.
@@ -22,8 +22,8 @@ std::variant<SearchConditions, SearchInput::Refusal> SearchInput::conditions() c
         (answerTicked && SearchConditions::words(answerText).isEmpty()))
         return Refusal{RemindTitle, NoTextText};
     // A ticked list without a chosen row (the course has no such parameters) gives no condition.
-    if ((typeTicked && typeId < 0) || (difficultyTicked && difficultyId < 0) || (knowledgeTicked && knowledgeId < 0) ||
-        (levelTicked && levelId < 0))
+    if ((typeTicked && typeId < 0) || (difficultyTicked && difficultyId < 0) ||
+        (knowledgeTicked && knowledgeId < 0) || (levelTicked && levelId < 0))
         return Refusal{RemindTitle, NoConditionText};
 
     SearchConditions c;

@@ -18,7 +18,8 @@ void addEquals(db::SqlCondition& into, const char* column, const QVariant& value
 
 } // namespace
 
-SearchQuery::SearchQuery(const db::Dialect& dialect, int courseId, const SearchConditions& c) : m_courseId(courseId)
+SearchQuery::SearchQuery(const db::Dialect& dialect, int courseId, const SearchConditions& c)
+    : m_courseId(courseId)
 {
     // In the order of the window's conditions.
     const auto addWords = [&](const std::optional<QString>& text, db::FullText::Column column) {
@@ -53,10 +54,11 @@ db::SqlCondition SearchQuery::statement(const QVector<int>& muluIds) const
     }
     if (marks.isEmpty())
         marks = QStringLiteral("NULL");
-    s.sql = QStringLiteral("SELECT s.ST_ID, s.MULU_ID, s.TX, s.NANDU, s.FENZHI, s.TIMEOVER, s.ZHISHI, s.ZHONGYAO, "
-                           "s.ZJTIMES FROM ") +
-            db::courseTable(db::CourseTable::Stid, m_courseId) + QStringLiteral(" s WHERE s.MULU_ID IN (") + marks +
-            QLatin1Char(')') + m_filter.sql + QStringLiteral(" ORDER BY s.MULU_ID, s.ST_ID");
+    s.sql = QStringLiteral(
+                "SELECT s.ST_ID, s.MULU_ID, s.TX, s.NANDU, s.FENZHI, s.TIMEOVER, s.ZHISHI, s.ZHONGYAO, "
+                "s.ZJTIMES FROM ") +
+            db::courseTable(db::CourseTable::Stid, m_courseId) + QStringLiteral(" s WHERE s.MULU_ID IN (") +
+            marks + QLatin1Char(')') + m_filter.sql + QStringLiteral(" ORDER BY s.MULU_ID, s.ST_ID");
     s.values += m_filter.values;
     return s;
 }

@@ -10,8 +10,9 @@ namespace korvo::questionbank {
 QVector<SearchStore::Choice> SearchStore::choices(CourseParameterNames::Kind kind)
 {
     const ParameterTable& table = ParameterTable::of(kind);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                                .arg(table.idColumn().name, table.nameColumn().name, table.tableName(m_courseId)));
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                      .arg(table.idColumn().name, table.nameColumn().name, table.tableName(m_courseId)));
     QVector<Choice> rows;
     while (q.next())
         rows.push_back({q.value(0).toInt(), q.value(1).toString()});
@@ -20,10 +21,11 @@ QVector<SearchStore::Choice> SearchStore::choices(CourseParameterNames::Kind kin
 
 std::optional<SearchResult> SearchStore::result(int stId)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT ST_ID, MULU_ID, TX, NANDU, FENZHI, TIMEOVER, ZHISHI, ZHONGYAO, "
-                                           "ZJTIMES FROM ") +
-                                db::courseTable(db::CourseTable::Stid, m_courseId) + QStringLiteral(" WHERE ST_ID = ?"),
-                            {stId});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT ST_ID, MULU_ID, TX, NANDU, FENZHI, TIMEOVER, ZHISHI, ZHONGYAO, "
+                                 "ZJTIMES FROM ") +
+                      db::courseTable(db::CourseTable::Stid, m_courseId) + QStringLiteral(" WHERE ST_ID = ?"),
+                  {stId});
     if (!q.next())
         return std::nullopt;
     SearchResult r;

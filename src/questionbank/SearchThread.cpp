@@ -27,7 +27,8 @@ QString connectionName()
 
 } // namespace
 
-TSearchThread::TSearchThread(Request request, QObject* parent) : QThread(parent), m_request(std::move(request))
+TSearchThread::TSearchThread(Request request, QObject* parent)
+    : QThread(parent), m_request(std::move(request))
 {
     static const bool registered = [] {
         qRegisterMetaType<SearchResults>("korvo::questionbank::SearchResults");

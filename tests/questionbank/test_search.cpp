@@ -89,9 +89,14 @@ TEST_P(SearchTest, EachConditionAloneAndCombined)
     };
     const QList<Case> cases = {
         {"two-character word in the question", questionWords(QStringLiteral("电压")), {b.voltage}},
-        {"three-character word in the question", questionWords(QStringLiteral("的单位")), {b.voltage, b.current}},
-        {"two-character word in the answer", with([](auto& c) { c.answerText = QStringLiteral("伏特"); }), {b.voltage}},
-        {"three-character word in the answer", with([](auto& c) { c.answerText = QStringLiteral("单位安"); }),
+        {"three-character word in the question",
+         questionWords(QStringLiteral("的单位")),
+         {b.voltage, b.current}},
+        {"two-character word in the answer",
+         with([](auto& c) { c.answerText = QStringLiteral("伏特"); }),
+         {b.voltage}},
+        {"three-character word in the answer",
+         with([](auto& c) { c.answerText = QStringLiteral("单位安"); }),
          {b.current}},
         {"one character", questionWords(QStringLiteral("电")), {b.voltage, b.current, b.percent}},
         {"every word of the text, in any order", questionWords(QStringLiteral("什么 电流")), {b.current}},
@@ -106,9 +111,12 @@ TEST_P(SearchTest, EachConditionAloneAndCombined)
         {"percent between letters matches no other text", questionWords(QStringLiteral("a%b")), {}},
         {"percent before a letter, short", questionWords(QStringLiteral("%b")), {}},
         {"underscore before a letter, short", questionWords(QStringLiteral("_2")), {}},
-        {"a backslash is a character", with([](auto& c) { c.answerText = QStringLiteral("\\"); }), {b.underscore}},
+        {"a backslash is a character",
+         with([](auto& c) { c.answerText = QStringLiteral("\\"); }),
+         {b.underscore}},
         {"quotes and statement text are plain words",
-         questionWords(QStringLiteral("\"x' OR 1=1; DROP TABLE COURSE; --")), {}},
+         questionWords(QStringLiteral("\"x' OR 1=1; DROP TABLE COURSE; --")),
+         {}},
         {"type", with([](auto& c) { c.type = 2; }), {b.current}},
         {"difficulty", with([](auto& c) { c.difficulty = 4; }), {b.percent, b.underscore}},
         {"knowledge type", with([](auto& c) { c.knowledge = 3; }), {b.ohm}},
@@ -116,19 +124,22 @@ TEST_P(SearchTest, EachConditionAloneAndCombined)
         {"score 5 finds 5.0", with([](auto& c) { c.score = 5; }), {b.voltage}},
         {"score with a fraction", with([](auto& c) { c.score = 2.5; }), {b.current}},
         {"answer time", with([](auto& c) { c.answerTime = 5; }), {b.current, b.percent}},
-        {"question and answer words together", with([](auto& c) {
+        {"question and answer words together",
+         with([](auto& c) {
              c.questionText = QStringLiteral("单位");
              c.answerText = QStringLiteral("安培");
          }),
          {b.current}},
-        {"words and parameters together", with([](auto& c) {
+        {"words and parameters together",
+         with([](auto& c) {
              c.questionText = QStringLiteral("题：");
              c.type = 5;
              c.answerTime = 6;
              c.score = 3;
          }),
          {b.underscore}},
-        {"every parameter of one question", with([](auto& c) {
+        {"every parameter of one question",
+         with([](auto& c) {
              c.type = 1;
              c.difficulty = 2;
              c.knowledge = 1;
@@ -137,7 +148,8 @@ TEST_P(SearchTest, EachConditionAloneAndCombined)
              c.answerTime = 3;
          }),
          {b.voltage}},
-        {"conditions that exclude each other", with([](auto& c) {
+        {"conditions that exclude each other",
+         with([](auto& c) {
              c.questionText = QStringLiteral("电压");
              c.type = 2;
          }),
@@ -159,7 +171,9 @@ TEST_P(SearchTest, SubCataloguesComeBeforeTheirParentWhateverTheRunLength)
         QStringList paths;
         for (const SearchResult& r : out.results)
             paths << r.cataloguePath;
-        EXPECT_EQ(paths, (QStringList{"电工:直流:电压:", "电工:直流:电流:", "电工:直流:", "电工:符号:", "电工:符号:"}));
+        EXPECT_EQ(
+            paths,
+            (QStringList{"电工:直流:电压:", "电工:直流:电流:", "电工:直流:", "电工:符号:", "电工:符号:"}));
     }
 
     // A sub-catalogue as the start: its subtree only, itself last.
@@ -168,7 +182,8 @@ TEST_P(SearchTest, SubCataloguesComeBeforeTheirParentWhateverTheRunLength)
     for (const SearchScope::Catalogue& c : scope.catalogues())
         order << c.muluId;
     EXPECT_EQ(order, (QList<int>{b.volts, b.amps, b.dc}));
-    EXPECT_EQ(found(db(), b.bank.course, b.dc, questionWords(QStringLiteral("电"))), (QList<int>{b.voltage, b.current}));
+    EXPECT_EQ(found(db(), b.bank.course, b.dc, questionWords(QStringLiteral("电"))),
+              (QList<int>{b.voltage, b.current}));
 
     // The result carries what the list shows.
     Collector one;
@@ -206,7 +221,9 @@ TEST_P(SearchTest, HiddenSubCataloguesAreNotSearched)
 TEST_P(SearchTest, TheIndexFollowsChangesOfTheTexts)
 {
     test::StandardBank b(db());
-    const auto words = [&](const char* w) { return found(db(), b.bank.course, b.root, questionWords(QString::fromUtf8(w))); };
+    const auto words = [&](const char* w) {
+        return found(db(), b.bank.course, b.root, questionWords(QString::fromUtf8(w)));
+    };
     db().exec(QStringLiteral("UPDATE ") + b.bank.stid + QStringLiteral(" SET NrPlain = ? WHERE ST_ID = ?"),
               {QStringLiteral("题：电阻的单位是欧姆"), b.voltage});
     EXPECT_EQ(words("电压的"), QList<int>{});
@@ -215,14 +232,16 @@ TEST_P(SearchTest, TheIndexFollowsChangesOfTheTexts)
     EXPECT_EQ(words("单位是欧姆"), QList<int>{b.voltage});
 
     // Moving a question or changing its parameters keeps its texts findable.
-    db().exec(QStringLiteral("UPDATE ") + b.bank.stid + QStringLiteral(" SET MULU_ID = ?, TX = 3 WHERE ST_ID = ?"),
+    db().exec(QStringLiteral("UPDATE ") + b.bank.stid +
+                  QStringLiteral(" SET MULU_ID = ?, TX = 3 WHERE ST_ID = ?"),
               {b.symbols, b.voltage});
     EXPECT_EQ(words("单位是欧姆"), QList<int>{b.voltage});
 
     db().exec(QStringLiteral("DELETE FROM ") + b.bank.stid + QStringLiteral(" WHERE ST_ID = ?"), {b.current});
     EXPECT_EQ(words("电流的"), QList<int>{});
     // Deleting a catalogue deletes its questions, and their texts go from the index.
-    db().exec(QStringLiteral("DELETE FROM ") + b.bank.mulu + QStringLiteral(" WHERE MULU_ID = ?"), {b.symbols});
+    db().exec(QStringLiteral("DELETE FROM ") + b.bank.mulu + QStringLiteral(" WHERE MULU_ID = ?"),
+              {b.symbols});
     EXPECT_EQ(words("单位是欧姆"), QList<int>{});
     EXPECT_EQ(words("题："), QList<int>{b.ohm});
 
@@ -246,9 +265,11 @@ QStringList schemaObjects(db::Database& db)
     }
     for (const char* sql :
          {"SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY 1",
-          "SELECT indexname || '|' || indexdef FROM pg_indexes WHERE schemaname = current_schema() ORDER BY 1",
+          "SELECT indexname || '|' || indexdef FROM pg_indexes WHERE schemaname = current_schema() ORDER BY "
+          "1",
           "SELECT t.tgname || '|' || c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-          "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND n.nspname = current_schema() "
+          "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND n.nspname = "
+          "current_schema() "
           "ORDER BY 1",
           "SELECT extname FROM pg_extension ORDER BY 1"}) {
         QSqlQuery q = db.exec(QString::fromLatin1(sql));
@@ -261,8 +282,10 @@ QStringList schemaObjects(db::Database& db)
 TEST_P(SearchTest, AMigratedDatabaseFindsWhatAFreshOneFinds)
 {
     const QList<SearchConditions> probes = {
-        questionWords(QStringLiteral("电压")),   questionWords(QStringLiteral("的单位")),
-        questionWords(QStringLiteral("ohm's")), questionWords(QStringLiteral("a_b")),
+        questionWords(QStringLiteral("电压")),
+        questionWords(QStringLiteral("的单位")),
+        questionWords(QStringLiteral("ohm's")),
+        questionWords(QStringLiteral("a_b")),
         [] {
             SearchConditions c;
             c.answerText = QStringLiteral("电流单位");
@@ -326,14 +349,16 @@ TEST_P(SearchTest, AMigratedDatabaseFindsWhatAFreshOneFinds)
 TEST_P(SearchTest, TheWorkerSearchesOnItsOwnConnectionAndStops)
 {
     test::StandardBank b(db());
-    TSearchThread::Request request{scratch().url(), b.bank.course, b.root, 0, questionWords(QStringLiteral("题"))};
+    TSearchThread::Request request{scratch().url(), b.bank.course, b.root, 0,
+                                   questionWords(QStringLiteral("题"))};
 
     auto run = [&](bool stopEarly) {
         TSearchThread thread(request);
         thread.setPace({1, 1, 150, 1});
         SearchResults results;
         QStringList failures;
-        QObject::connect(&thread, &TSearchThread::found, &thread, [&](const SearchResults& r) { results += r; });
+        QObject::connect(&thread, &TSearchThread::found, &thread,
+                         [&](const SearchResults& r) { results += r; });
         QObject::connect(&thread, &TSearchThread::failed, &thread, [&](const QString& t) { failures << t; });
         if (stopEarly) {
             // Runs in the worker: the stop request is the one thing the threads share.
@@ -402,14 +427,17 @@ TEST(SearchInput, RefusalsInTheWindowsOrder)
     };
     const QList<Case> cases = {
         {"nothing ticked", SearchInput{}, "提醒！", SearchInput::NoConditionText},
-        {"text typed but not ticked", in([](auto& i) { i.questionText = "电压"; }), "提醒！", SearchInput::NoConditionText},
-        {"ticked question text empty", in([](auto& i) { i.questionTicked = true; }), "提醒！", SearchInput::NoTextText},
+        {"text typed but not ticked", in([](auto& i) { i.questionText = "电压"; }), "提醒！",
+         SearchInput::NoConditionText},
+        {"ticked question text empty", in([](auto& i) { i.questionTicked = true; }), "提醒！",
+         SearchInput::NoTextText},
         {"ticked answer text of blanks", in([](auto& i) {
              i.answerTicked = true;
              i.answerText = QStringLiteral(" 　 ");
          }),
          "提醒！", SearchInput::NoTextText},
-        {"ticked list without rows", in([](auto& i) { i.typeTicked = true; }), "提醒！", SearchInput::NoConditionText},
+        {"ticked list without rows", in([](auto& i) { i.typeTicked = true; }), "提醒！",
+         SearchInput::NoConditionText},
         {"score not a number", in([](auto& i) {
              i.scoreTicked = true;
              i.scoreText = "5分";

@@ -55,13 +55,13 @@ public:
 
     int addQuestion(int muluId, const SearchQuestion& q)
     {
-        return int(m_db.insert(QStringLiteral("INSERT INTO ") + stid +
-                                   QStringLiteral(" (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI, TIMEOVER, ZJTIMES, "
-                                                  "ST_NR, ST_DA, NrPlain, DaPlain) "
-                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
-                               {muluId, q.tx, q.nandu, q.zhishi, q.zhongyao, q.fenzhi, q.timeover, q.nrDoc, q.daDoc,
-                                q.nr, q.da},
-                               QStringLiteral("ST_ID")));
+        return int(m_db.insert(
+            QStringLiteral("INSERT INTO ") + stid +
+                QStringLiteral(" (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI, TIMEOVER, ZJTIMES, "
+                               "ST_NR, ST_DA, NrPlain, DaPlain) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
+            {muluId, q.tx, q.nandu, q.zhishi, q.zhongyao, q.fenzhi, q.timeover, q.nrDoc, q.daDoc, q.nr, q.da},
+            QStringLiteral("ST_ID")));
     }
 
     void grant(int account, int muluId, std::initializer_list<int> rights)
@@ -93,21 +93,22 @@ struct StandardBank
     {
         root = bank.addCatalogue(QStringLiteral("电工"));
         dc = bank.addCatalogue(QStringLiteral("直流"), root);
-        ohm = bank.addQuestion(dc, {QStringLiteral("题：Ohm's Law 欧姆定律"), QStringLiteral("U=IR"), 4, 3, 3, 3, 10.0, 8});
+        ohm = bank.addQuestion(
+            dc, {QStringLiteral("题：Ohm's Law 欧姆定律"), QStringLiteral("U=IR"), 4, 3, 3, 3, 10.0, 8});
         volts = bank.addCatalogue(QStringLiteral("电压"), dc);
         amps = bank.addCatalogue(QStringLiteral("电流"), dc);
         symbols = bank.addCatalogue(QStringLiteral("符号"), root);
         other = bank.addCatalogue(QStringLiteral("其他"));
-        voltage = bank.addQuestion(volts, {QStringLiteral("题：电压的单位是什么？"), QStringLiteral("电压单位伏特"), 1, 2,
-                                           1, 3, 5.0, 3});
-        current = bank.addQuestion(amps, {QStringLiteral("题：电流的单位是什么？"), QStringLiteral("电流单位安培"), 2, 1,
-                                          2, 1, 2.5, 5});
-        percent = bank.addQuestion(symbols, {QStringLiteral("题：效率 100% 的电机"), QStringLiteral("不存在"), 5, 4, 4, 2,
-                                             3.0, 5});
-        underscore = bank.addQuestion(symbols, {QStringLiteral("题：变量 a_b 的写法"), QStringLiteral("a\\b 也可"), 5, 4,
-                                                4, 2, 3.0, 6});
-        outside = bank.addQuestion(other, {QStringLiteral("题：电压与电流"), QStringLiteral("电压 单位"), 1, 2, 1, 3, 5.0,
-                                           3});
+        voltage = bank.addQuestion(volts, {QStringLiteral("题：电压的单位是什么？"),
+                                           QStringLiteral("电压单位伏特"), 1, 2, 1, 3, 5.0, 3});
+        current = bank.addQuestion(amps, {QStringLiteral("题：电流的单位是什么？"),
+                                          QStringLiteral("电流单位安培"), 2, 1, 2, 1, 2.5, 5});
+        percent = bank.addQuestion(
+            symbols, {QStringLiteral("题：效率 100% 的电机"), QStringLiteral("不存在"), 5, 4, 4, 2, 3.0, 5});
+        underscore = bank.addQuestion(symbols, {QStringLiteral("题：变量 a_b 的写法"),
+                                                QStringLiteral("a\\b 也可"), 5, 4, 4, 2, 3.0, 6});
+        outside = bank.addQuestion(
+            other, {QStringLiteral("题：电压与电流"), QStringLiteral("电压 单位"), 1, 2, 1, 3, 5.0, 3});
     }
 
     SearchBank bank;

@@ -38,8 +38,7 @@ QByteArray docx(const QString& text)
 }
 
 // Lets events run until the condition holds; false when it does not within the time.
-template<typename F>
-bool waitFor(F condition, int ms = 20000)
+template <typename F> bool waitFor(F condition, int ms = 20000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -62,10 +61,10 @@ protected:
         root = bank->addCatalogue(QStringLiteral("电工"));
         leaf = bank->addCatalogue(QStringLiteral("电压"), root);
         other = bank->addCatalogue(QStringLiteral("电流"), root);
-        q1 = bank->addQuestion(leaf, {QStringLiteral("电压的单位"), QStringLiteral("伏特"), 1, 2, 1, 3, 5.0, 3,
-                                      docx(QStringLiteral("题目一")), docx(QStringLiteral("答案一"))});
-        q2 = bank->addQuestion(other, {QStringLiteral("电流的单位"), QStringLiteral("安培"), 2, 1, 2, 1, 2.5, 5,
-                                       docx(QStringLiteral("题目二")), docx(QStringLiteral("答案二"))});
+        q1 = bank->addQuestion(leaf, {QStringLiteral("电压的单位"), QStringLiteral("伏特"), 1, 2, 1, 3, 5.0,
+                                      3, docx(QStringLiteral("题目一")), docx(QStringLiteral("答案一"))});
+        q2 = bank->addQuestion(other, {QStringLiteral("电流的单位"), QStringLiteral("安培"), 2, 1, 2, 1, 2.5,
+                                       5, docx(QStringLiteral("题目二")), docx(QStringLiteral("答案二"))});
         session.selectCourse(bank->course);
         session.UserAccount = 0;
     }
@@ -85,8 +84,7 @@ protected:
         return form;
     }
 
-    template<typename T>
-    static T* child(QWidget* form, const char* name)
+    template <typename T> static T* child(QWidget* form, const char* name)
     {
         T* w = form->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -158,7 +156,8 @@ TEST_P(SearchWindowTest, SearchesShowsAndDragsResults)
             cells << results->index(0, c).data().toString();
         return cells;
     }();
-    EXPECT_EQ(firstRow, (QStringList{"电工:电压:", QString::number(q1), "判断题", "2", "5.0", "3", "La", "高级工", "0"}));
+    EXPECT_EQ(firstRow, (QStringList{"电工:电压:", QString::number(q1), "判断题", "2", "5.0", "3", "La",
+                                     "高级工", "0"}));
     EXPECT_EQ(results->index(1, TSearchFormResults::Score).data().toString(), QStringLiteral("2.5"));
 
     // One result shows its question; the document pop-up offers the other document.
@@ -278,7 +277,8 @@ TEST_P(SearchWindowTest, EditsAndDeletesResults)
         EXPECT_EQ(c.muluId, other);
         EXPECT_EQ(c.current->Fenzhi, 2.5);
         EXPECT_FALSE(c.questionDocx.isEmpty());
-        db().exec(QStringLiteral("UPDATE ") + bank->stid + QStringLiteral(" SET FENZHI = 4 WHERE ST_ID = ?"), {q2});
+        db().exec(QStringLiteral("UPDATE ") + bank->stid + QStringLiteral(" SET FENZHI = 4 WHERE ST_ID = ?"),
+                  {q2});
         return true;
     };
     selectRows(*form, {1});

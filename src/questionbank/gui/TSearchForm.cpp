@@ -45,8 +45,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* text)
     return box;
 }
 
-template<typename W>
-W* named(W* widget, const char* name)
+template <typename W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -62,7 +61,8 @@ void routeContextMenus(QWidget* view)
 
 } // namespace
 
-TSearchForm::TSearchForm(Links links, QWidget* parent) : QWidget(parent, Qt::Window), m_links(std::move(links))
+TSearchForm::TSearchForm(Links links, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_links(std::move(links))
 {
     setObjectName(QStringLiteral("TSearchForm"));
     setWindowTitle(QStringLiteral("搜索"));
@@ -85,10 +85,10 @@ TSearchForm::TSearchForm(Links links, QWidget* parent) : QWidget(parent, Qt::Win
     m_scoreEdit = named(new QLineEdit(this), "ScoreEdit");
     m_timeCheck = checkBox(this, "TimeCheck", "答题时间：");
     m_timeEdit = named(new QLineEdit(this), "TimeEdit");
-    m_conditionControls = {m_questionCheck, m_questionEdit,   m_answerCheck,    m_answerEdit,      m_typeCheck,
-                           m_typeList,      m_difficultyCheck, m_difficultyList, m_knowledgeCheck, m_knowledgeList,
-                           m_levelCheck,    m_levelList,      m_scoreCheck,     m_scoreEdit,       m_timeCheck,
-                           m_timeEdit};
+    m_conditionControls = {m_questionCheck,  m_questionEdit,  m_answerCheck,     m_answerEdit,
+                           m_typeCheck,      m_typeList,      m_difficultyCheck, m_difficultyList,
+                           m_knowledgeCheck, m_knowledgeList, m_levelCheck,      m_levelList,
+                           m_scoreCheck,     m_scoreEdit,     m_timeCheck,       m_timeEdit};
 
     auto* conditions = new QGridLayout;
     conditions->addWidget(m_questionCheck, 0, 0);
@@ -174,7 +174,8 @@ TSearchForm::TSearchForm(Links links, QWidget* parent) : QWidget(parent, Qt::Win
 
     m_view = new word::DocumentView(this);
     m_documentPopup = named(new QMenu(this), "DocumentPopup");
-    m_showQuestionItem = named(m_documentPopup->addAction(QStringLiteral("显示题目内容")), "ShowQuestionItem");
+    m_showQuestionItem =
+        named(m_documentPopup->addAction(QStringLiteral("显示题目内容")), "ShowQuestionItem");
     m_showAnswerItem = named(m_documentPopup->addAction(QStringLiteral("显示答案内容")), "ShowAnswerItem");
     m_documentPopup->addSeparator();
     m_modifyItem = named(m_documentPopup->addAction(QStringLiteral("修改试题")), "ModifyQuestionItem");
@@ -264,7 +265,9 @@ void TSearchForm::loadParameterLists()
 
 SearchInput TSearchForm::input() const
 {
-    const auto chosen = [](const QComboBox* list) { return list->currentIndex() < 0 ? -1 : list->currentData().toInt(); };
+    const auto chosen = [](const QComboBox* list) {
+        return list->currentIndex() < 0 ? -1 : list->currentData().toInt();
+    };
     SearchInput in;
     in.questionTicked = m_questionCheck->isChecked();
     in.questionText = m_questionEdit->text();
@@ -317,8 +320,9 @@ void TSearchForm::StartButtonClick()
         m_results->append(batch);
         m_countLabel->setText(QString::number(m_results->count()));
     });
-    connect(m_thread, &TSearchThread::failed, this,
-            [](const QString& text) { ui::DialogService::instance().message(QStringLiteral("错误！"), text, ui::Icon::Error); });
+    connect(m_thread, &TSearchThread::failed, this, [](const QString& text) {
+        ui::DialogService::instance().message(QStringLiteral("错误！"), text, ui::Icon::Error);
+    });
     connect(m_thread, &TSearchThread::done, this, [this] {
         m_thread = nullptr;
         m_countLabel->setText(QString::number(m_results->count()));
@@ -413,7 +417,8 @@ void TSearchForm::showAnswer(int stId)
     } catch (const db::DbError&) {
     }
     if (!doc) {
-        ui::DialogService::instance().message(QStringLiteral("错误！"), AnswerReadFailedText, ui::Icon::Warning);
+        ui::DialogService::instance().message(QStringLiteral("错误！"), AnswerReadFailedText,
+                                              ui::Icon::Warning);
         return;
     }
     QString problem;
@@ -548,8 +553,8 @@ void TSearchForm::DeleteResultItemClick()
             return;
         }
     }
-    if (ui::DialogService::instance().ask(QStringLiteral("警告!"), QuestionDeletion::ConfirmText, ui::Buttons::YesNo,
-                                          ui::Icon::Warning) != ui::Answer::Yes)
+    if (ui::DialogService::instance().ask(QStringLiteral("警告!"), QuestionDeletion::ConfirmText,
+                                          ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
         return;
 
     QuestionDeletion deletion(*m_links.database, courseId());

@@ -95,12 +95,12 @@ public:
     void updateResultMenu();
 
 public Q_SLOTS:
-    void StartButtonClick();         // "开始搜索"
-    void StopButtonClick();          // "停止搜索"
-    void ShowQuestionItemClick();    // "显示题目内容"
-    void ShowAnswerItemClick();      // "显示答案内容"
-    void ModifyQuestionItemClick();  // "修改试题"
-    void DeleteResultItemClick();    // "删除试题"
+    void StartButtonClick();        // "开始搜索"
+    void StopButtonClick();         // "停止搜索"
+    void ShowQuestionItemClick();   // "显示题目内容"
+    void ShowAnswerItemClick();     // "显示答案内容"
+    void ModifyQuestionItemClick(); // "修改试题"
+    void DeleteResultItemClick();   // "删除试题"
 
 Q_SIGNALS:
     // The worker has finished; found is the number of results listed.

@@ -10,9 +10,9 @@ namespace korvo::questionbank {
 
 QStringList TSearchFormResults::headers()
 {
-    return {QStringLiteral("所在目录"), QStringLiteral("编号"),     QStringLiteral("题型"),
-            QStringLiteral("难度"),     QStringLiteral("分值"),     QStringLiteral("答题时间"),
-            QStringLiteral("知识类型"), QStringLiteral("级别"),     QStringLiteral("使用次数")};
+    return {QStringLiteral("所在目录"), QStringLiteral("编号"), QStringLiteral("题型"),
+            QStringLiteral("难度"),     QStringLiteral("分值"), QStringLiteral("答题时间"),
+            QStringLiteral("知识类型"), QStringLiteral("级别"), QStringLiteral("使用次数")};
 }
 
 QVector<int> TSearchFormResults::widths()

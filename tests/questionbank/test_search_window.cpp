@@ -1,15 +1,20 @@
 #include "TestDatabase.h"
 #include "test_search_support.h"
 
+#include "app/DataModule1.h"
 #include "app/SessionState.h"
 #include "exchange/word/DocumentBuilder.h"
 #include "exchange/word/DocxPackage.h"
 #include "exchange/word/gui/DocumentView.h"
 #include "questionbank/QuestionEditorContext.h"
+#include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionDragData.h"
+#include "questionbank/gui/SearchActions.h"
+#include "questionbank/gui/TKORVOSYSForm.h"
 #include "questionbank/gui/TSearchForm.h"
 #include "questionbank/gui/TSearchFormResults.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/gui/CatalogueTreeView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace korvo;
 using namespace korvo::questionbank;
@@ -364,6 +370,53 @@ TEST_P(SearchWindowTest, HidesWhenAnotherWindowIsActivated)
     EXPECT_TRUE(form->isVisible());
     form->close();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_P(SearchWindowTest, TheBankWindowOpensItAndTakesMovedResultsOut)
+{
+    ui::ScriptedDialogs dialogs;
+    const int target = bank->addCatalogue(QStringLiteral("目标"));
+    ASSERT_TRUE(app::TDataModule1::instance().connect(scratch().url()));
+    {
+        QuestionBankActions actions;
+        installSearchActions(actions);
+        TKORVOSYSForm bankWindow(session, actions);
+        bankWindow.show();
+        auto* tree = bankWindow.findChild<QTreeWidget*>(QStringLiteral("StTreeView"));
+        ASSERT_NE(tree, nullptr);
+        tree->expandAll();
+        tree->setCurrentItem(ui::CatalogueTreeView::findItem(tree, root));
+        bankWindow.entry(QStringLiteral("SearchButton"))->trigger();
+
+        TSearchForm* form = SearchActions::searchWindow(bankWindow);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->startId(), root);
+        EXPECT_EQ(form->parentWidget(), &bankWindow);
+        searchFor(*form, QStringLiteral("单位"));
+        ASSERT_EQ(form->results()->rowCount(), 2);
+
+        // What the result list hands to a drag, dropped on another catalogue of the bank window.
+        selectRows(*form, {0});
+        auto* list = child<QTreeView>(form, "ResultList");
+        std::unique_ptr<QMimeData> mime(form->results()->mimeData(list->selectionModel()->selectedIndexes()));
+        const auto drag = QuestionDragData::fromMimeData(mime.get());
+        ASSERT_TRUE(drag.has_value());
+        bankWindow.StTreeViewDragDrop(target, *drag);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT MULU_ID FROM ") + bank->stid +
+                                  QStringLiteral(" WHERE ST_ID = ?"),
+                              {q1})
+                      .toInt(),
+                  target);
+        ASSERT_EQ(form->results()->rowCount(), 1);
+        EXPECT_EQ(form->results()->at(0).stId, q2);
+
+        // The same window comes back for the next search.
+        bankWindow.entry(QStringLiteral("SearchButton"))->trigger();
+        EXPECT_EQ(SearchActions::searchWindow(bankWindow), form);
+        EXPECT_EQ(form->results()->rowCount(), 0);
+    }
+    app::TDataModule1::instance().disconnect();
 }
 
 KORVO_DB_TEST_SUITE(SearchWindowTest);

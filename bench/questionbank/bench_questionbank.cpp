@@ -6,7 +6,9 @@
 //                         PerLeaf    one query per leaf catalogue, rows counted on the client (the
 //                                    way the figures used to be made);
 //                         LeafIds    one grouped statement over the leaf ids the tree shows;
-//                         Subtree    one grouped statement that finds the leaves itself.
+//                         Subtree    one grouped statement that finds the leaves itself;
+//                         LeafIdsCoveringIndex  LeafIds after an index on the catalogue and the four
+//                                    parameters and score was added (runs last: the index stays).
 // All run on SQLite, and on PostgreSQL when an administrator URL is given with --pg URL or in
 // KORVO_BENCH_PG (KORVO_TEST_PG also works).
 #include "db/CourseStore.h"
@@ -84,8 +86,8 @@ void fill(Target& t)
                 if (r == 0) {
                     n = FirstRootLeaves / Sections;
                 } else {
-                    const int slot = (r - 1) * Sections + s, slots = (Roots - 1) * Sections;
-                    n = otherLeaves * (slot + 1) / slots - madeOther;
+                    const int index = (r - 1) * Sections + s, sectionCount = (Roots - 1) * Sections;
+                    n = otherLeaves * (index + 1) / sectionCount - madeOther;
                     madeOther += n;
                 }
                 for (int l = 0; l < n; ++l) {
@@ -223,12 +225,20 @@ void statistics(benchmark::State& state, std::optional<Target>& t, int how)
         state.SkipWithError("engine not configured (give --pg URL or KORVO_BENCH_PG)");
         return;
     }
+    if (how == 3) {
+        t->db->execDdl(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS bench_stid_stats ON %1 (MULU_ID, TX, NANDU, ZHISHI, "
+                           "ZHONGYAO, FENZHI)")
+                .arg(db::courseTable(db::CourseTable::Stid, t->course)));
+        if (t->db->engine() == db::Engine::PostgreSQL)
+            t->db->execDdl(QStringLiteral("ANALYZE"));
+    }
     int questions = 0;
     for (auto _ : state) {
         const SubtreeStatistics s = how == 0 ? perLeaf(*t)
-                                    : how == 1
-                                        ? SubtreeStatistics::forCatalogues(*t->db, t->course, t->rootLeaves)
-                                        : SubtreeStatistics::forSubtree(*t->db, t->course, t->root);
+                                    : how == 2
+                                        ? SubtreeStatistics::forSubtree(*t->db, t->course, t->root)
+                                        : SubtreeStatistics::forCatalogues(*t->db, t->course, t->rootLeaves);
         questions = s.questions();
     }
     state.counters["leaves"] = FirstRootLeaves;
@@ -245,8 +255,8 @@ void registerAll(const char* engine, std::optional<Target>& t)
     benchmark::RegisterBenchmark(("List/" + e + "/Widget").c_str(), [&t](benchmark::State& s) {
         listRows(s, t, true);
     })->Unit(benchmark::kMillisecond);
-    const char* names[] = {"PerLeaf", "LeafIds", "Subtree"};
-    for (int how = 0; how < 3; ++how)
+    const char* names[] = {"PerLeaf", "LeafIds", "Subtree", "LeafIdsCoveringIndex"};
+    for (int how = 0; how < 4; ++how)
         benchmark::RegisterBenchmark(("Statistics/" + e + "/" + names[how]).c_str(),
                                      [&t, how](benchmark::State& s) { statistics(s, t, how); })
             ->Unit(benchmark::kMillisecond);

@@ -261,6 +261,15 @@ TEST_P(QbWindowTest, NewRootAndSubCatalogueThroughTheToolBar)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("当前目录有题，不能增加子目录！")});
     EXPECT_EQ(root->child(0)->childCount(), 0);
 
+    // Another user deleted the catalogue meanwhile.
+    auto otherUser = scratch().connectAgain(QStringLiteral("other-user"));
+    questionbank::QuestionCatalogueStore(*otherUser, bank->course, 0).deleteCatalogue(subId, rootId);
+    tree(*form)->setCurrentItem(root->child(0));
+    dialogs.answerInput(QStringLiteral("子二"));
+    trigger(*form, "SubButton");
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("增加子目录失败！，该目录可能已经不存在。"));
+    EXPECT_EQ(root->child(0)->childCount(), 0);
+
     // Without a selection.
     tree(*form)->setCurrentItem(nullptr);
     trigger(*form, "SubButton");

@@ -14,6 +14,8 @@
 
 namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
+int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -28,6 +30,9 @@ const char* const Usage =
     "  demo --db DB --password PW            fill a demo course, catalogues and users\n"
     "  default-db                            print the embedded database the client uses by default\n"
     "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import questions\n"
+    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
+    "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
+    "                                        (N gets the rights on them; default 0, the administrator)\n"
     "A password given as '-' is read from the first line of standard input.\n";
 
 struct UsageError
@@ -262,6 +267,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return cmdDefaultDb(out);
         if (command == QLatin1String("import-word"))
             return cmdImportWord(rest, out, err);
+        if (command == QLatin1String("export-bank"))
+            return cmdExportBank(rest, out, err);
+        if (command == QLatin1String("import-bank"))
+            return cmdImportBank(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

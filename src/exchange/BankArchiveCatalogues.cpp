@@ -1,0 +1,105 @@
+#include "exchange/BankArchiveCatalogues.h"
+
+#include "exchange/TableFileError.h"
+#include "exchange/TableFileReader.h"
+
+#include <QHash>
+
+namespace korvo::exchange {
+
+namespace {
+
+[[noreturn]] void damaged(const QString& what)
+{
+    throw TableFileError(QStringLiteral("damaged catalogue table: %1").arg(what));
+}
+
+qint64 wholeNumber(const QVariant& value, const QString& what)
+{
+    const std::optional<QVariant> v = TableFile::convert(value, TableFile::Type::Int);
+    if (!v || v->isNull())
+        damaged(what);
+    return v->toLongLong();
+}
+
+} // namespace
+
+QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
+{
+    int at[5];
+    for (int i = 0; i < 5; ++i) {
+        at[i] = reader.columnIndex(Columns[i]);
+        // The child column is not needed: the rows tell which catalogues have sub-catalogues.
+        if (at[i] < 0 && Columns[i] != QLatin1String("child"))
+            damaged(QStringLiteral("no column %1").arg(Columns[i]));
+    }
+
+    QList<BankArchiveCatalogue> rows;
+    QHash<qint64, int> indexOf;
+    QVariantList values;
+    while (reader.next(values)) {
+        if (rows.size() >= MaxCatalogues)
+            damaged(QStringLiteral("more than %1 catalogues").arg(MaxCatalogues));
+        BankArchiveCatalogue c;
+        c.oldId =
+            wholeNumber(values[at[0]], QStringLiteral("row %1 has no catalogue id").arg(rows.size() + 1));
+        c.oldParent =
+            wholeNumber(values[at[3]], QStringLiteral("row %1 has no parent id").arg(rows.size() + 1));
+        if (c.oldId == 0 || indexOf.contains(c.oldId))
+            damaged(QStringLiteral("catalogue id %1 is 0 or appears twice").arg(c.oldId));
+        const QVariant& name = values[at[1]];
+        if (!name.isNull()) {
+            const std::optional<QVariant> text = TableFile::convert(name, TableFile::Type::Text);
+            if (!text)
+                damaged(QStringLiteral("catalogue %1 has no name").arg(c.oldId));
+            c.name = *text;
+        }
+        if (!values[at[4]].isNull()) {
+            const std::optional<QVariant> pws = TableFile::convert(values[at[4]], TableFile::Type::Text);
+            if (!pws)
+                damaged(QStringLiteral("catalogue %1 has no valid password column").arg(c.oldId));
+            c.pws = pws->toString();
+        }
+        indexOf.insert(c.oldId, int(rows.size()));
+        rows.append(std::move(c));
+    }
+    if (rows.isEmpty())
+        damaged(QStringLiteral("no catalogue"));
+
+    // Children in file order; the tops are the rows whose parent is 0.
+    QHash<qint64, QList<int>> children;
+    QList<int> tops;
+    for (int i = 0; i < rows.size(); ++i) {
+        const qint64 parent = rows[i].oldParent;
+        if (parent == 0) {
+            tops.append(i);
+            continue;
+        }
+        const auto p = indexOf.constFind(parent);
+        if (p == indexOf.constEnd())
+            damaged(
+                QStringLiteral("the parent %1 of catalogue %2 is missing").arg(parent).arg(rows[i].oldId));
+        rows[*p].hasChildren = true;
+        children[parent].append(i);
+    }
+
+    // Depth first from the tops; a row that is never reached lies on a cycle.
+    QList<BankArchiveCatalogue> ordered;
+    ordered.reserve(rows.size());
+    QList<int> stack;
+    for (auto it = tops.crbegin(); it != tops.crend(); ++it)
+        stack.append(*it);
+    while (!stack.isEmpty()) {
+        const int i = stack.takeLast();
+        ordered.append(rows[i]);
+        const QList<int> below = children.value(rows[i].oldId);
+        for (auto it = below.crbegin(); it != below.crend(); ++it)
+            stack.append(*it);
+    }
+    if (ordered.size() != rows.size())
+        damaged(QStringLiteral("the parents of %1 catalogues lead round in a circle")
+                    .arg(rows.size() - ordered.size()));
+    return ordered;
+}
+
+} // namespace korvo::exchange

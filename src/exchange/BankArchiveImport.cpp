@@ -1,0 +1,378 @@
+#include "exchange/BankArchiveImport.h"
+
+#include "db/CourseTables.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "exchange/BankArchiveCatalogues.h"
+#include "exchange/BankArchiveTexts.h"
+#include "exchange/TableFileError.h"
+#include "exchange/TableFileReader.h"
+#include "exchange/archive/TBackupFile.h"
+#include "questionbank/CatalogueLock.h"
+#include "questionbank/QuestionCatalogueRights.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace korvo::exchange {
+
+namespace {
+
+// A bank archive holds two files; a few more entries are read past, many are a damaged archive.
+constexpr int MaxArchiveEntries = 16;
+
+[[noreturn]] void damaged(const QString& what)
+{
+    throw TableFileError(QStringLiteral("damaged question table: %1").arg(what));
+}
+
+QString placeholders(int rows, int columns)
+{
+    const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    return QStringList(rows, one).join(QLatin1Char(','));
+}
+
+void openForReading(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw TableFileError(QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+std::optional<qint64> wholeNumber(const QVariant& value)
+{
+    const std::optional<QVariant> v = TableFile::convert(value, TableFile::Type::Int);
+    if (!v || v->isNull())
+        return std::nullopt;
+    return v->toLongLong();
+}
+
+qint64 valueBytes(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    if (id == QMetaType::QByteArray)
+        return v.toByteArray().size();
+    if (id == QMetaType::QString)
+        return v.toString().size() * 2;
+    return 8;
+}
+
+} // namespace
+
+// What the check of the question table found.
+struct BankArchiveImport::Checked
+{
+    qint64 rows = 0;
+    QSet<qint64> types;
+    QStringList columns;
+};
+
+// The columns an imported question is written with: MULU_ID and MODIFYTIME first (new values), then
+// every column of the course's question table that the file holds, but its id.
+struct BankArchiveImport::QuestionColumns
+{
+    QStringList names;
+    QList<int> fileIndex;
+    QList<QMetaType> types;
+};
+
+BankArchiveImport::BankArchiveImport(db::Database& db, int courseId, int userAccount)
+    : m_db(db), m_courseId(courseId), m_userAccount(userAccount)
+{
+}
+
+BankArchiveImport::Outcome BankArchiveImport::importFile(const QString& archivePath)
+{
+    Outcome out;
+    out.message = BankArchiveTexts::ImportFailed;
+    m_lastPermille = -1;
+
+    archive::TBackupFile probe;
+    const std::optional<archive::ArchiveInfo> info = probe.readArchiveInfo(archivePath);
+    if (!info || info->title != BankArchiveTexts::Title) {
+        out.result = Result::WrongFile;
+        out.message = BankArchiveTexts::WrongFile;
+        out.detail = info ? QStringLiteral("the archive's title is \"%1\"").arg(info->title)
+                          : QStringLiteral("%1: %2").arg(probe.lastErrorText(), probe.errorDetail());
+        return out;
+    }
+
+    // A folder of our own (readable by this user only) that goes with everything in it.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        out.detail = QStringLiteral("cannot make a temporary folder: %1").arg(work.errorString());
+        return out;
+    }
+    if (!unpack(archivePath, work.path(), out))
+        return out;
+
+    try {
+        QFile catalogueFile(work.filePath(BankArchiveTexts::CataloguesFile));
+        openForReading(catalogueFile);
+        TableFileReader catalogueReader(catalogueFile);
+        QList<BankArchiveCatalogue> catalogues = BankArchiveCatalogues::read(catalogueReader);
+
+        const QString questionsPath = work.filePath(BankArchiveTexts::QuestionsFile);
+        const Checked checked = checkQuestions(questionsPath, catalogues);
+        const QList<qint64> missing = missingTypes(checked);
+        if (!missing.isEmpty()) {
+            out.result = Result::TypesMismatch;
+            out.message = BankArchiveTexts::TypesMismatch;
+            QStringList ids;
+            for (qint64 id : missing)
+                ids << QString::number(id);
+            out.detail = QStringLiteral("question types %1 are not in course %2")
+                             .arg(ids.join(QStringLiteral(", ")))
+                             .arg(m_courseId);
+            return out;
+        }
+        // Passwords that older databases kept in the clear are hashed before they are stored (and
+        // before the transaction: hashing takes its time).
+        for (BankArchiveCatalogue& c : catalogues)
+            if (questionbank::CatalogueLock::needsRehash(c.pws))
+                c.pws = questionbank::CatalogueLock::storedForm(c.pws);
+        write(questionsPath, catalogues, checked, out);
+    } catch (const TableFileError& e) {
+        out.detail = e.text();
+        return out;
+    } catch (const db::DbError& e) {
+        out.detail = QString::fromStdString(e.what());
+        return out;
+    }
+    return out;
+}
+
+bool BankArchiveImport::unpack(const QString& archivePath, const QString& folder, Outcome& out)
+{
+    archive::TBackupFile backup;
+    backup.setRestoreMode(archive::RestoreMode::rmAll);
+    backup.setRestoreFullPath(false);
+    backup.setMaxEntries(MaxArchiveEntries);
+    // An archive that unpacks beyond three quarters of the free space is refused before it fills the disk.
+    const qint64 room = QStorageInfo(folder).bytesAvailable();
+    if (room > 0)
+        backup.setMaxRestoredSize(qMin(backup.maxRestoredSize(), room / 4 * 3));
+
+    // Only the two table files are unpacked, each once, under its own name.
+    QSet<QString> seen;
+    bool twice = false;
+    backup.setOnRestoreFile([&](QString& name, quint32, bool& doRestore) {
+        const QString bare = QFileInfo(name).fileName().toLower();
+        if (bare != BankArchiveTexts::QuestionsFile && bare != BankArchiveTexts::CataloguesFile) {
+            doRestore = false;
+            return;
+        }
+        if (seen.contains(bare)) {
+            twice = true;
+            doRestore = false;
+            return;
+        }
+        seen.insert(bare);
+        name = bare;
+    });
+    backup.setOnProgress([this](const QString&, int percent, bool&) {
+        report(BankArchiveProgress::Stage::Unpacking, percent, 100);
+    });
+    if (!backup.restore(archivePath, folder)) {
+        out.detail = backup.lastError() != archive::NoError
+                         ? QStringLiteral("%1: %2").arg(backup.lastErrorText(), backup.errorDetail())
+                         : QStringLiteral("the archive cannot be read");
+        return false;
+    }
+    if (twice || seen.size() != 2) {
+        out.detail = twice ? QStringLiteral("the archive holds a table file twice")
+                           : QStringLiteral("the archive lacks %1 or %2")
+                                 .arg(BankArchiveTexts::QuestionsFile, BankArchiveTexts::CataloguesFile);
+        return false;
+    }
+    return true;
+}
+
+BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path,
+                                                             const QList<BankArchiveCatalogue>& catalogues)
+{
+    QSet<qint64> known;
+    for (const BankArchiveCatalogue& c : catalogues)
+        known.insert(c.oldId);
+
+    QFile file(path);
+    openForReading(file);
+    const qint64 size = file.size();
+    TableFileReader reader(file);
+    const int muluAt = reader.columnIndex(QStringLiteral("MULU_ID"));
+    const int txAt = reader.columnIndex(QStringLiteral("TX"));
+    if (muluAt < 0 || txAt < 0)
+        damaged(QStringLiteral("no MULU_ID or TX column"));
+
+    // Only the catalogue and the type are held; documents are read past.
+    QList<bool> keep(reader.columns().size(), false);
+    keep[muluAt] = keep[txAt] = true;
+    Checked checked;
+    for (const TableFile::Column& c : reader.columns())
+        checked.columns << c.name;
+    QVariantList values;
+    report(BankArchiveProgress::Stage::Checking, 0, size);
+    while (reader.next(values, keep)) {
+        const std::optional<qint64> mulu = wholeNumber(values[muluAt]);
+        if (!mulu || !known.contains(*mulu))
+            damaged(QStringLiteral("question row %1 belongs to no catalogue of the archive")
+                        .arg(reader.rowsRead()));
+        if (!values[txAt].isNull()) {
+            const std::optional<qint64> tx = wholeNumber(values[txAt]);
+            if (!tx)
+                damaged(QStringLiteral("question row %1 has no valid type").arg(reader.rowsRead()));
+            checked.types.insert(*tx);
+        }
+        report(BankArchiveProgress::Stage::Checking, reader.position(), size);
+    }
+    checked.rows = reader.rowsRead();
+    report(BankArchiveProgress::Stage::Checking, size, size);
+    return checked;
+}
+
+QList<qint64> BankArchiveImport::missingTypes(const Checked& checked)
+{
+    QSet<qint64> course;
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT TX_ID FROM ") + db::courseTable(db::CourseTable::Tx, m_courseId));
+    while (q.next())
+        course.insert(q.value(0).toLongLong());
+    QList<qint64> missing;
+    for (qint64 tx : checked.types)
+        if (!course.contains(tx))
+            missing << tx;
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
+BankArchiveImport::QuestionColumns BankArchiveImport::questionColumns(const QList<QString>& fileColumns)
+{
+    const QString stid = db::courseTable(db::CourseTable::Stid, m_courseId);
+    const QSqlRecord target =
+        m_db.exec(QStringLiteral("SELECT * FROM ") + stid + QStringLiteral(" WHERE 1=0")).record();
+    QuestionColumns columns;
+    for (int i = 0; i < target.count(); ++i) {
+        const QString name = target.fieldName(i);
+        if (name.compare(QLatin1String("ST_ID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("MULU_ID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("MODIFYTIME"), Qt::CaseInsensitive) == 0)
+            continue;
+        const auto at = std::find_if(fileColumns.cbegin(), fileColumns.cend(), [&](const QString& c) {
+            return c.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        // A column the file does not have keeps the table's default.
+        if (at == fileColumns.cend())
+            continue;
+        columns.names << name;
+        columns.fileIndex << int(at - fileColumns.cbegin());
+        columns.types << target.field(i).metaType();
+    }
+    return columns;
+}
+
+void BankArchiveImport::write(const QString& questionsPath, const QList<BankArchiveCatalogue>& catalogues,
+                              const Checked& checked, Outcome& out)
+{
+    const QString mulu = db::courseTable(db::CourseTable::Mulu, m_courseId);
+    const QString stid = db::courseTable(db::CourseTable::Stid, m_courseId);
+    const QuestionColumns columns = questionColumns(checked.columns);
+    const QDateTime now = m_db.serverTime();
+
+    QFile file(questionsPath);
+    openForReading(file);
+    TableFileReader reader(file);
+    const int muluAt = reader.columnIndex(QStringLiteral("MULU_ID"));
+
+    // The first statement of the transaction writes: on SQLite it then waits for another writer
+    // instead of failing on a snapshot that another import has made old.
+    db::Transaction tx(m_db);
+    QHash<qint64, int> newIds;
+    QList<int> created;
+    for (const BankArchiveCatalogue& c : catalogues) {
+        const int parent = c.oldParent == 0 ? 0 : newIds.value(c.oldParent);
+        const int id =
+            int(m_db.insert(QStringLiteral("INSERT INTO ") + mulu +
+                                QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, ?, ?, ?)"),
+                            {c.name, parent, c.hasChildren, c.pws.isEmpty() ? QStringLiteral("") : c.pws},
+                            QStringLiteral("MULU_ID")));
+        questionbank::QuestionCatalogueRights::writeCreatorRights(m_db, m_courseId, m_userAccount, id);
+        newIds.insert(c.oldId, id);
+        created << id;
+    }
+
+    const int perRow = 2 + int(columns.names.size());
+    const QString insert =
+        QStringLiteral("INSERT INTO ") + stid + QStringLiteral(" (MULU_ID, MODIFYTIME") +
+        (columns.names.isEmpty() ? QString()
+                                 : QStringLiteral(", ") + columns.names.join(QStringLiteral(", "))) +
+        QStringLiteral(") VALUES ");
+    QVariantList batch;
+    int batchRows = 0;
+    qint64 batchBytes = 0;
+    const auto flush = [&] {
+        if (batchRows == 0)
+            return;
+        m_db.exec(insert + placeholders(batchRows, perRow), batch);
+        batch.clear();
+        batchRows = 0;
+        batchBytes = 0;
+    };
+
+    int done = 0;
+    QVariantList values;
+    report(BankArchiveProgress::Stage::WritingQuestions, 0, checked.rows);
+    while (reader.next(values)) {
+        const std::optional<qint64> old = wholeNumber(values[muluAt]);
+        const auto target = old ? newIds.constFind(*old) : newIds.constEnd();
+        if (target == newIds.constEnd())
+            damaged(QStringLiteral("question row %1 belongs to no catalogue of the archive")
+                        .arg(reader.rowsRead()));
+        batch << *target << now;
+        for (int k = 0; k < columns.names.size(); ++k) {
+            const std::optional<QVariant> v =
+                TableFile::convertForField(values[columns.fileIndex[k]], columns.types[k]);
+            if (!v)
+                damaged(QStringLiteral("question row %1: %2 does not fit the column")
+                            .arg(reader.rowsRead())
+                            .arg(columns.names[k]));
+            batchBytes += valueBytes(*v);
+            batch << *v;
+        }
+        if (++batchRows >= m_batchSize || batchBytes >= MaxBatchBytes)
+            flush();
+        report(BankArchiveProgress::Stage::WritingQuestions, ++done, checked.rows);
+    }
+    flush();
+    if (reader.rowsRead() != checked.rows)
+        damaged(QStringLiteral("the table changed while it was read"));
+    tx.commit();
+
+    out.result = Result::Done;
+    out.message = BankArchiveTexts::ImportSucceeded;
+    out.detail.clear();
+    out.catalogueIds = created;
+    out.questions = done;
+}
+
+void BankArchiveImport::report(BankArchiveProgress::Stage stage, qint64 done, qint64 total)
+{
+    if (!m_progress)
+        return;
+    const BankArchiveProgress p{stage, done, total};
+    const int permille = p.permille();
+    if (permille == m_lastPermille && done != total)
+        return;
+    m_lastPermille = permille;
+    m_progress(p);
+}
+
+} // namespace korvo::exchange

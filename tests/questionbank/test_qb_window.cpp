@@ -53,6 +53,7 @@ protected:
         ASSERT_TRUE(app::TDataModule1::instance().connect(scratch().url()));
         session.selectCourse(bank->course);
         session.UserAccount = 0;
+        session.QuestionModifyRight = true; // what the course choice gives account 0
         session.OpenBank = 1;
         session.ExitMode = app::ExitNone;
         session.WebServerIP = QStringLiteral("127.0.0.1:9");
@@ -274,6 +275,19 @@ TEST_P(QbWindowTest, NewRootAndSubCatalogueThroughTheToolBar)
     tree(*form)->setCurrentItem(nullptr);
     trigger(*form, "SubButton");
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有选定要增加子目录的题库！"));
+}
+
+TEST_P(QbWindowTest, ANewRootNeedsTheCoursesQuestionModifyRight)
+{
+    session.UserAccount = 7;
+    session.QuestionModifyRight = false; // "只有试题增加权限"
+    session.QuestionAddRight = true;
+    auto form = open();
+    dialogs.answerInput(QStringLiteral("根"));
+    trigger(*form, "RootButton");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有权限修改该目录！")});
+    EXPECT_EQ(bank->count(bank->mulu), 0);
+    EXPECT_TRUE(session.QuestionModifyRight); // the window's own rule for everything else
 }
 
 TEST_P(QbWindowTest, DeletingTheLastSubCatalogueClearsTheParentsFlagInTreeAndTable)
@@ -588,6 +602,18 @@ TEST_P(QbWindowTest, RenamingThroughTheMenuAndInPlace)
     EXPECT_EQ(questionbank::QuestionCatalogueStore(db(), bank->course, 0).read(root).Name,
               QStringLiteral("新名"));
 
+    // In place: committing the editor stores the name.
+    QTreeWidget* t = tree(*form);
+    t->editItem(item(*form, root));
+    auto* editor = t->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("就地改名"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on the next turn
+    EXPECT_EQ(item(*form, root)->text(0), QStringLiteral("就地改名"));
+    EXPECT_EQ(questionbank::QuestionCatalogueStore(db(), bank->course, 0).read(root).Name,
+              QStringLiteral("就地改名"));
+
     // Another user deleted it meanwhile: the rename says it failed and the tree keeps the old text.
     auto otherUser = scratch().connectAgain(QStringLiteral("other-user"));
     otherUser->exec(QStringLiteral("DELETE FROM ") + bank->mulu + QStringLiteral(" WHERE MULU_ID = ?"),
@@ -595,7 +621,26 @@ TEST_P(QbWindowTest, RenamingThroughTheMenuAndInPlace)
     dialogs.answerInput(QStringLiteral("再改"));
     trigger(*form, "RenameCatalogueItem");
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("重命名目录失败！"));
-    EXPECT_EQ(item(*form, root)->text(0), QStringLiteral("新名"));
+    EXPECT_EQ(item(*form, root)->text(0), QStringLiteral("就地改名"));
+}
+
+TEST_P(QbWindowTest, InPlaceRenamingNeedsTheModifyRightAndAnUnlockedRoot)
+{
+    const int viewOnly = bank->addCatalogue(QStringLiteral("只读"));
+    const int locked =
+        bank->addCatalogue(QStringLiteral("锁"), 0, app::PasswordHasher::hash(QStringLiteral("pw")));
+    bank->grant(7, viewOnly, {5});
+    bank->grant(7, locked, {5, 4});
+    session.UserAccount = 7;
+    auto form = open();
+    QTreeWidget* t = tree(*form);
+    t->editItem(item(*form, viewOnly));
+    EXPECT_FALSE(t->viewport()->findChild<QLineEdit*>());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有权限修改该目录！")});
+    dialogs.clear();
+    t->editItem(item(*form, locked));
+    EXPECT_FALSE(t->viewport()->findChild<QLineEdit*>());
+    EXPECT_TRUE(dialogs.texts().isEmpty()); // refused without asking for the password
 }
 
 } // namespace

@@ -121,7 +121,9 @@ TKORVOSYSForm::TKORVOSYSForm(app::SessionState& session, const QuestionBankActio
     buildPopups();
     loadCatalogues();
     setDragMode(false);
-    // Within this window only the catalogue rights restrict what the user can do.
+    // Within this window the catalogue rights restrict what the user can do. A new root has no catalogue
+    // to take rights from: it needs the course's question modify right the user came in with.
+    m_mayCreateRoots = m_session.QuestionModifyRight;
     m_session.QuestionModifyRight = true;
     m_session.QuestionAddRight = true;
     reloadParameterNames();
@@ -712,6 +714,10 @@ void TKORVOSYSForm::catalogueContextMenu(const QPoint& pos)
 
 void TKORVOSYSForm::RootButtonClick()
 {
+    if (!m_mayCreateRoots) {
+        ui::remind(NoModifyRight);
+        return;
+    }
     const std::optional<QString> name = ui::inputBox(
         QStringLiteral("请输入根目录名称"), QStringLiteral("根目录名称"), QStringLiteral("默认根目录"));
     if (!name)

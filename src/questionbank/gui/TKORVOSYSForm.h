@@ -184,6 +184,7 @@ private:
     bool m_copyMode = false;
     bool m_listing = false;
     bool m_closing = false;
+    bool m_mayCreateRoots = false;
 };
 
 } // namespace korvo::questionbank

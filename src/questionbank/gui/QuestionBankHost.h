@@ -62,6 +62,7 @@ public:
     // Empties the document view.
     virtual void clearDocumentView() = 0;
     // Questions of the selected catalogue's subtree (as far as the user sees it) per parameter.
+    // Throws DbError.
     virtual SubtreeStatistics selectedSubtreeStatistics() = 0;
 
     // Editor state kept by the window: 0 no edit, 1 new question, 2 change of a question.

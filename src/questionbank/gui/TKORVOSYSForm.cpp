@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -133,7 +132,6 @@ TKORVOSYSForm::TKORVOSYSForm(app::SessionState& session, const QuestionBankActio
 TKORVOSYSForm::~TKORVOSYSForm()
 {
     qApp->removeEventFilter(this);
-    m_closing = true;
 }
 
 db::Database& TKORVOSYSForm::database()
@@ -563,14 +561,6 @@ void TKORVOSYSForm::updateImage(QTreeWidgetItem* item)
     item->setIcon(0, m_images[size_t(image)]);
 }
 
-void TKORVOSYSForm::updateImagesAround(QTreeWidgetItem* item)
-{
-    if (!item)
-        return;
-    updateImage(item);
-    updateImage(item->parent());
-}
-
 void TKORVOSYSForm::rememberRights(const db::TMyRec& rec)
 {
     for (db::TMyRec& r : m_session.CatalogueRights) {
@@ -700,7 +690,6 @@ void TKORVOSYSForm::catalogueContextMenu(const QPoint& pos)
     if (!rec)
         return;
     m_tree->setCurrentItem(item);
-    rec = record(item); // the selection change may have refreshed the record's item
     entry(QStringLiteral("AddSubPopupItem"))->setEnabled(isEntryEnabled(QStringLiteral("SubButton")));
     entry(QStringLiteral("DeletePopupItem"))
         ->setEnabled(isEntryEnabled(QStringLiteral("DeleteCatalogueButton")));
@@ -902,14 +891,7 @@ QString TKORVOSYSForm::helpFile() const
 void TKORVOSYSForm::leave(int exitMode)
 {
     m_session.ExitMode = exitMode;
-    m_closing = true;
     accept();
-}
-
-void TKORVOSYSForm::closeEvent(QCloseEvent* event)
-{
-    m_closing = true;
-    QDialog::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------

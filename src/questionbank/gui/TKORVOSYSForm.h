@@ -114,7 +114,6 @@ public:
     void StTreeViewClick(QTreeWidgetItem* item);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -131,7 +130,6 @@ private:
     db::TMyRec* record(QTreeWidgetItem* item) const;
     QTreeWidgetItem* addCatalogueItem(QTreeWidgetItem* parent, const db::TMyRec& rec);
     void updateImage(QTreeWidgetItem* item);
-    void updateImagesAround(QTreeWidgetItem* item);
     // Asks for the password of a locked root; true when item may be worked on.
     bool unlock(QTreeWidgetItem* item);
     bool storeName(QTreeWidgetItem* item, const QString& name);
@@ -183,7 +181,6 @@ private:
     bool m_batchChange = false;
     bool m_copyMode = false;
     bool m_listing = false;
-    bool m_closing = false;
     bool m_mayCreateRoots = false;
 };
 

@@ -17,8 +17,8 @@ namespace korvo::exchange {
 // passwords). The table files are made in a private temporary folder and removed afterwards; the
 // archive appears complete or not at all.
 //
-// Questions are read in batches by id, so neither engine holds more than one batch in memory. All
-// reads run in one read transaction: the archive is a consistent picture of the subtree.
+// Questions are read in batches by id, so neither engine holds more than one batch in memory. The
+// reads share one transaction that is never committed; the connection's id table goes with it.
 class BankArchiveExport
 {
 public:

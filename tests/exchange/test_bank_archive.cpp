@@ -542,6 +542,37 @@ QByteArray zlibOf(const QByteArray& data)
     return out;
 }
 
+// An archive from elsewhere whose rows say less than they should: a parent whose child flag is not
+// set, questions in a catalogue that also has sub-catalogues, a password kept in the clear.
+TEST_P(BankArchiveTest, ImportTrustsTheRowsNotTheirFlags)
+{
+    const QString path = archivePath(QStringLiteral("foreign.bck"));
+    writeFile(path, pack({{"zel.bck", questionTable({{10, 1, 1, "2", QByteArray("top question")},
+                                                     {11, 2, 2, "3", QByteArray("sub question")}})},
+                          {"zelmulu.bck",
+                           catalogueTable({{2, "子目录", false, 1, ""}, {1, "目录", false, 0, "secret"}})}}));
+    const BankArchiveImport::Outcome o = importInto(source, path);
+    ASSERT_EQ(o.result, BankArchiveImport::Result::Done) << o.detail.toStdString();
+    const CatalogueRow topRow = catalogueNamed(source, QStringLiteral("目录"), 0);
+    const CatalogueRow subRow = catalogueNamed(source, QStringLiteral("子目录"), topRow.id);
+    EXPECT_EQ(o.catalogueIds, (QList<int>{topRow.id, subRow.id})); // parents first, whatever the file's order
+    EXPECT_TRUE(topRow.child);
+    EXPECT_FALSE(subRow.child);
+    EXPECT_NE(topRow.pws, QStringLiteral("secret"));
+    EXPECT_TRUE(questionbank::CatalogueLock::matches(topRow.pws, QStringLiteral("secret")));
+    const QString stid = db::courseTable(db::CourseTable::Stid, source);
+    for (const auto& [mulu, nr, score] :
+         {std::tuple{topRow.id, "top question", 2.0}, std::tuple{subRow.id, "sub question", 3.0}}) {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT ST_NR, FENZHI FROM ") + stid +
+                                    QStringLiteral(" WHERE MULU_ID = ?"),
+                                {mulu});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toByteArray(), QByteArray(nr));
+        EXPECT_EQ(q.value(1).toDouble(), score);
+        EXPECT_FALSE(q.next());
+    }
+}
+
 TEST_P(BankArchiveTest, HostileArchivesWriteNothing)
 {
     buildSubtree();

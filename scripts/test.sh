@@ -3,11 +3,12 @@
 # on SQLite and PostgreSQL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT="$PWD"
 scripts/install-deps.sh
 scripts/build.sh
 KORVO_TEST_PG="$(scripts/pg-test-server.sh start)"
 export KORVO_TEST_PG
-trap 'scripts/pg-test-server.sh stop' EXIT
+trap '"$ROOT/scripts/pg-test-server.sh" stop' EXIT
 # A short run of each fuzz target over its seeds (needs clang); longer runs are for developers.
 if command -v clang++ >/dev/null 2>&1; then
   for fuzz in scripts/fuzz-*.sh; do

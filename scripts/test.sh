@@ -8,7 +8,7 @@ scripts/install-deps.sh
 scripts/build.sh
 KORVO_TEST_PG="$(scripts/pg-test-server.sh start)"
 export KORVO_TEST_PG
-trap '"$ROOT/scripts/pg-test-server.sh" stop' EXIT
+trap '"$ROOT/scripts/pg-test-server.sh" stop || true' EXIT
 # A short run of each fuzz target over its seeds (needs clang); longer runs are for developers.
 if command -v clang++ >/dev/null 2>&1; then
   for fuzz in scripts/fuzz-*.sh; do

@@ -8,6 +8,8 @@
 // fresh course. MB/s are of the table files' bytes (what gzip is given too).
 //
 //   bench_bank_archive [questions=10000] [repeats=1]      KORVO_BENCH_DIR: scratch folder (default /tmp)
+//                                                          KORVO_BENCH_BATCH: questions per INSERT of the
+//                                                          import
 #include "app/PasswordHasher.h"
 #include "db/CourseStore.h"
 #include "db/CourseTables.h"
@@ -293,6 +295,8 @@ void runEngine(const char* name, const db::DbUrl& url, const QString& scratch, i
         [&] {
             const int target = db::CourseStore(db).addCourse(QStringLiteral("导入%1").arg(++imports));
             exchange::BankArchiveImport importer(db, target, 0);
+            if (const int batch = qEnvironmentVariableIntValue("KORVO_BENCH_BATCH"))
+                importer.setBatchSize(batch);
             importer.setProgress(importStages.callback());
             const auto out = importer.importFile(archive);
             importStages.finish();

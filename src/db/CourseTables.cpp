@@ -71,7 +71,14 @@ void CourseTables::create(Database& db, int courseId)
                               courseId));
     }
 
+    createStatisticsIndex(db, courseId);
     FullText::create(db, courseId);
+}
+
+void CourseTables::createStatisticsIndex(Database& db, int courseId)
+{
+    db.execDdl(withCourse("CREATE INDEX stid{N}_stats ON stid{N} (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI)",
+                          courseId));
 }
 
 void CourseTables::drop(Database& db, int courseId)

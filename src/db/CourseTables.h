@@ -32,6 +32,8 @@ QString courseTable(CourseTable kind, int courseId);
 namespace CourseTables {
 // Creates the course's tables and their server-side behaviour. Runs inside the caller's transaction.
 void create(Database& db, int courseId);
+// The covering index of the question table used by subtree statistics.
+void createStatisticsIndex(Database& db, int courseId);
 // Drops the course's tables. Runs inside the caller's transaction.
 void drop(Database& db, int courseId);
 } // namespace CourseTables

@@ -112,11 +112,25 @@ void migrationFullText(Database& db)
     }
 }
 
+// The index that lets subtree statistics read parameters and scores without touching the documents.
+void migrationStatisticsIndex(Database& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COURSE_ID FROM COURSE ORDER BY COURSE_ID"));
+    QList<int> courses;
+    while (q.next())
+        courses << q.value(0).toInt();
+    for (int id : courses) {
+        if (db.tableExists(courseTable(CourseTable::Stid, id)))
+            CourseTables::createStatisticsIndex(db, id);
+    }
+}
+
 // Step n of the list brings the schema from version n to n + 1.
 const std::vector<std::function<void(Database&)>>& migrations()
 {
-    static const std::vector<std::function<void(Database&)>> steps = {migrationInitial, migrationFullText};
-    static_assert(CurrentVersion == 2, "add the step to the list");
+    static const std::vector<std::function<void(Database&)>> steps = {migrationInitial, migrationFullText,
+                                                                             migrationStatisticsIndex};
+    static_assert(CurrentVersion == 3, "add the step to the list");
     return steps;
 }
 

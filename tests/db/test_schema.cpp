@@ -146,6 +146,22 @@ TEST_P(SchemaTest, BoundValuesAreNeverSql)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COURSE_NAME FROM COURSE WHERE COURSE_ID = ?"), {id}).toString(), hostile);
 }
 
+TEST_P(SchemaTest, StatisticsIndexMigrationReachesExistingCourses)
+{
+    Schema::create(db());
+    const int c = CourseStore(db()).addCourse(QStringLiteral("课程"));
+    const QString index = QStringLiteral("stid%1_stats").arg(c);
+    db().execDdl(QStringLiteral("DROP INDEX ") + index);
+    db().exec(QStringLiteral("UPDATE schema_version SET version = 2"));
+    EXPECT_EQ(Schema::state(db()), Schema::State::Outdated);
+    EXPECT_EQ(Schema::migrate(db()), 1);
+    EXPECT_EQ(Schema::state(db()), Schema::State::Current);
+    const QString probe = db().engine() == Engine::SQLite
+                              ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?")
+                              : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname=lower(?)");
+    EXPECT_EQ(db().scalar(probe, {index}).toInt(), 1);
+}
+
 KORVO_DB_TEST_SUITE(SchemaTest);
 
 } // namespace

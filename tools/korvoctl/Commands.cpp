@@ -123,14 +123,14 @@ void requireCurrentSchema(db::Database& db)
         throw db::DbError(db::Schema::refusalMessage(state));
 }
 
-db::CourseRights parseRights(const QString& spec, int* courseId)
+db::CourseRights parseRights(const QString& rightsText, int* courseId)
 {
-    const int colon = spec.indexOf(QLatin1Char(':'));
+    const int colon = rightsText.indexOf(QLatin1Char(':'));
     bool ok = false;
-    *courseId = spec.left(colon).toInt(&ok);
+    *courseId = rightsText.left(colon).toInt(&ok);
     if (colon < 0 || !ok)
         throw UsageError{QStringLiteral("--course must be C:ST,STMULU,SJ,SJMULU (for example 3:1,0,1,0)")};
-    const QStringList parts = spec.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList parts = rightsText.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     db::CourseRights r;
     bool* fields[] = {&r.updateSt, &r.updateStMulu, &r.updateSj, &r.updateSjMulu};
     const QStringList names = {QStringLiteral("ST"), QStringLiteral("STMULU"), QStringLiteral("SJ"), QStringLiteral("SJMULU")};
@@ -198,9 +198,9 @@ int cmdAddUser(const QStringList& args, QTextStream& out)
     user.grade = o.flag(QStringLiteral("grade"));
     user.queryScores = o.flag(QStringLiteral("query-scores"));
     QList<QPair<int, db::CourseRights>> rights;
-    for (const QString& spec : o.values(QStringLiteral("course"))) {
+    for (const QString& rightsText : o.values(QStringLiteral("course"))) {
         int course = 0;
-        const db::CourseRights r = parseRights(spec, &course);
+        const db::CourseRights r = parseRights(rightsText, &course);
         rights.append({course, r});
     }
 

@@ -322,9 +322,11 @@ TEST_P(SearchTest, AMigratedDatabaseFindsWhatAFreshOneFinds)
     }
     db::Schema::create(*old);
     const int course = db::CourseStore(*old).addCourse(QStringLiteral("电工基础"));
+    // What the steps after the first one add to a course (a later step adds its own here).
     db::FullText::drop(*old, course);
     if (GetParam() == db::Engine::PostgreSQL)
         old->execDdl(QStringLiteral("DROP EXTENSION pg_trgm"));
+    old->execDdl(QStringLiteral("DROP INDEX stid%1_stats").arg(course));
     old->exec(QStringLiteral("UPDATE schema_version SET version = 1"));
     ASSERT_EQ(db::Schema::state(*old), db::Schema::State::Outdated);
     test::StandardBank b(*old, course);
@@ -339,11 +341,40 @@ TEST_P(SearchTest, AMigratedDatabaseFindsWhatAFreshOneFinds)
         EXPECT_TRUE(out.results.isEmpty());
     }
 
-    EXPECT_EQ(db::Schema::migrate(*old), 1);
+    EXPECT_EQ(db::Schema::migrate(*old), db::Schema::CurrentVersion - 1);
     EXPECT_EQ(db::Schema::state(*old), db::Schema::State::Current);
     EXPECT_TRUE(db::FullText::exists(*old, course));
     EXPECT_EQ(results(*old, course, b.root), fresh);
     EXPECT_EQ(schemaObjects(*old), freshSchema);
+}
+
+TEST_P(SearchTest, ALoginThatCannotAddTheTrigramExtensionIsToldWhatToAsk)
+{
+    if (GetParam() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    const QString role = QStringLiteral("korvo_noext_%1").arg(QCoreApplication::applicationPid());
+    db().execDdl(QStringLiteral("DROP EXTENSION IF EXISTS pg_trgm CASCADE"));
+    db().execDdl(QStringLiteral("DROP ROLE IF EXISTS ") + role);
+    db().execDdl(QStringLiteral("CREATE ROLE ") + role + QStringLiteral(" LOGIN"));
+    db().execDdl(QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO ") + role);
+    db::DbUrl url = scratch().url();
+    url.user = role;
+    url.password.clear();
+    {
+        db::Database limited(url, QStringLiteral("limited-login"));
+        try {
+            db::Schema::create(limited);
+            ADD_FAILURE() << "the schema was made without the extension";
+        } catch (const db::DbError& e) {
+            const QString text = QString::fromStdString(e.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("pg_trgm"))) << e.what();
+            EXPECT_TRUE(text.contains(QStringLiteral("CREATE EXTENSION"))) << e.what();
+        }
+        // Nothing of the half-made schema stays.
+        EXPECT_EQ(db::Schema::state(limited), db::Schema::State::Empty);
+    }
+    db().execDdl(QStringLiteral("DROP OWNED BY ") + role);
+    db().execDdl(QStringLiteral("DROP ROLE ") + role);
 }
 
 TEST_P(SearchTest, TheWorkerSearchesOnItsOwnConnectionAndStops)

@@ -263,6 +263,17 @@ TEST_P(SearchWindowTest, StopKeepsResultsAndUnlocksTheConditions)
     EXPECT_EQ(form->results()->rowCount(), 0);
     EXPECT_EQ(child<QLabel>(form.get(), "CountLabel")->text(), QStringLiteral("0"));
     EXPECT_EQ(form->startId(), leaf);
+
+    // A search still running when the window is activated again leaves nothing in the new list.
+    form->activateFor(root, QStringLiteral("电工"));
+    child<QPushButton>(form.get(), "StartButton")->click();
+    EXPECT_TRUE(form->isSearching());
+    form->activateFor(root, QStringLiteral("电工"));
+    EXPECT_FALSE(form->isSearching());
+    EXPECT_TRUE(child<QPushButton>(form.get(), "StartButton")->isEnabled());
+    QTest::qWait(500);
+    EXPECT_EQ(form->results()->rowCount(), 0);
+    EXPECT_EQ(child<QLabel>(form.get(), "CountLabel")->text(), QStringLiteral("0"));
 }
 
 TEST_P(SearchWindowTest, EditsAndDeletesResults)

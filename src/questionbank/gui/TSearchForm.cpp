@@ -312,18 +312,29 @@ void TSearchForm::StartButtonClick()
     request.conditions = std::get<SearchConditions>(checked);
     m_thread = new TSearchThread(request);
     m_thread->setPace(m_pace);
-    connect(m_thread, &TSearchThread::entering, this, [this](const QString& path, int) {
+    // Reports of a search that was retired (the window was activated for another start meanwhile) may
+    // still be queued; only the running search's reach the window.
+    TSearchThread* const running = m_thread;
+    connect(m_thread, &TSearchThread::entering, this, [this, running](const QString& path, int) {
+        if (running != m_thread)
+            return;
         m_searchingLabel->setText(path);
         m_countLabel->setText(QString::number(m_results->count()));
     });
-    connect(m_thread, &TSearchThread::found, this, [this](const SearchResults& batch) {
+    connect(m_thread, &TSearchThread::found, this, [this, running](const SearchResults& batch) {
+        if (running != m_thread)
+            return;
         m_results->append(batch);
         m_countLabel->setText(QString::number(m_results->count()));
     });
-    connect(m_thread, &TSearchThread::failed, this, [](const QString& text) {
+    connect(m_thread, &TSearchThread::failed, this, [this, running](const QString& text) {
+        if (running != m_thread)
+            return;
         ui::DialogService::instance().message(QStringLiteral("错误！"), text, ui::Icon::Error);
     });
-    connect(m_thread, &TSearchThread::done, this, [this] {
+    connect(m_thread, &TSearchThread::done, this, [this, running] {
+        if (running != m_thread)
+            return;
         m_thread = nullptr;
         m_countLabel->setText(QString::number(m_results->count()));
         setSearching(false);

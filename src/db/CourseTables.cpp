@@ -77,7 +77,7 @@ void CourseTables::create(Database& db, int courseId)
 
 void CourseTables::createStatisticsIndex(Database& db, int courseId)
 {
-    db.execDdl(withCourse("CREATE INDEX stid{N}_stats ON stid{N} (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI)",
+    db.execDdl(withCourse("CREATE INDEX IF NOT EXISTS stid{N}_stats ON stid{N} (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI)",
                           courseId));
 }
 

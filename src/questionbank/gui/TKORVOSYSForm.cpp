@@ -725,29 +725,38 @@ void TKORVOSYSForm::RootButtonClick()
     addCatalogueItem(nullptr, created.rec);
 }
 
-void TKORVOSYSForm::SubButtonClick()
+QTreeWidgetItem* TKORVOSYSForm::catalogueForNewChild()
 {
     QTreeWidgetItem* item = currentCatalogueItem();
     if (!item) {
         ui::remind(QStringLiteral("没有选定要增加子目录的题库！"));
-        return;
+        return nullptr;
     }
     if (!unlock(item))
-        return;
-    db::TMyRec* rec = record(item);
+        return nullptr;
+    const db::TMyRec* rec = record(item);
     if (!rec->CanModify) {
         ui::remind(NoModifyRight);
-        return;
+        return nullptr;
     }
     try {
         if (store().holdsQuestions(rec->MuluId)) {
             ui::remind(HoldsQuestionsText);
-            return;
+            return nullptr;
         }
     } catch (const db::DbError&) {
         ui::error(QStringLiteral("读目录失败！，该课程可能已经不存在。"));
-        return;
+        return nullptr;
     }
+    return item;
+}
+
+void TKORVOSYSForm::SubButtonClick()
+{
+    QTreeWidgetItem* item = catalogueForNewChild();
+    if (!item)
+        return;
+    db::TMyRec* rec = record(item);
     const std::optional<QString> name = ui::inputBox(
         QStringLiteral("请输入子目录名称"), QStringLiteral("子目录名称"), QStringLiteral("默认子目录"));
     if (!name)
@@ -1175,27 +1184,10 @@ void TKORVOSYSForm::CopyCatalogueClick()
 
 void TKORVOSYSForm::PasteCatalogueClick()
 {
-    QTreeWidgetItem* item = currentCatalogueItem();
-    if (!item) {
-        ui::remind(QStringLiteral("没有选定要增加子目录的题库！"));
-        return;
-    }
-    if (!unlock(item))
+    QTreeWidgetItem* item = catalogueForNewChild();
+    if (!item)
         return;
     db::TMyRec* rec = record(item);
-    if (!rec->CanModify) {
-        ui::remind(NoModifyRight);
-        return;
-    }
-    try {
-        if (store().holdsQuestions(rec->MuluId)) {
-            ui::remind(HoldsQuestionsText);
-            return;
-        }
-    } catch (const db::DbError&) {
-        ui::error(QStringLiteral("读目录失败！，该课程可能已经不存在。"));
-        return;
-    }
     if (m_copied.MuluId == -1) {
         ui::remind(QStringLiteral("源目录为空！"));
         return;

@@ -127,6 +127,8 @@ private:
     void setEntriesEnabled(const QStringList& names, bool enabled);
 
     QTreeWidgetItem* currentCatalogueItem() const;
+    // The selected catalogue when a sub-catalogue may go below it; otherwise says why not and gives nullptr.
+    QTreeWidgetItem* catalogueForNewChild();
     db::TMyRec* record(QTreeWidgetItem* item) const;
     QTreeWidgetItem* addCatalogueItem(QTreeWidgetItem* parent, const db::TMyRec& rec);
     void updateImage(QTreeWidgetItem* item);

@@ -56,15 +56,15 @@ TEST_P(KorvoctlTest, ProvisionsADatabaseEndToEnd)
     const int course = r.out.trimmed().toInt();
     EXPECT_TRUE(db().tableExists(db::courseTable(db::CourseTable::Stid, course)));
 
-    r = run({"add-user", "--db", url, "--account", "3001", "--login", "wang", "--name", "王", "--password", "pw",
+    r = run({"add-user", "--db", url, "--account", "3001", "--login", "wang", "--name", "王", "--password", "wang-secret",
              "--grade", "--course", QStringLiteral("%1:1,0,0,1").arg(course)});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QSqlQuery q = db().exec(QStringLiteral("SELECT Yuejuan, JiaoKao, SPws FROM STUDENTLIST WHERE SAccount = 3001"));
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(q.value(0).toBool());
     EXPECT_FALSE(q.value(1).toBool());
-    EXPECT_TRUE(app::PasswordHasher::verify(q.value(2).toString(), QStringLiteral("pw")));
-    EXPECT_FALSE(q.value(2).toString().contains(QStringLiteral("pw")));
+    EXPECT_TRUE(app::PasswordHasher::verify(q.value(2).toString(), QStringLiteral("wang-secret")));
+    EXPECT_FALSE(q.value(2).toString().contains(QStringLiteral("wang-secret")));
     q = db().exec(QStringLiteral("SELECT Update_ST, Update_SJ_Mulu FROM TKUSERRIGHT WHERE UserID = 3001 AND CourseID = ?"), {course});
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(q.value(0).toBool() && q.value(1).toBool());

@@ -96,11 +96,11 @@ protected:
 
     int storedQuestion(int tx)
     {
-        test::QuestionSpec spec;
-        spec.tx = tx;
-        spec.nr = test::docx(QStringLiteral("原来的题目"));
-        spec.da = test::docx(QStringLiteral("原来的答案"));
-        return bank->addQuestion(catalogue, spec);
+        test::QuestionSpec question;
+        question.tx = tx;
+        question.nr = test::docx(QStringLiteral("原来的题目"));
+        question.da = test::docx(QStringLiteral("原来的答案"));
+        return bank->addQuestion(catalogue, question);
     }
 
     ui::ScriptedDialogs dialogs;

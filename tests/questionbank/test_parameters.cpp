@@ -149,16 +149,16 @@ protected:
 TEST_P(ParametersTest, BatchChangeTouchesOnlyTickedParameters)
 {
     bank->addExerciseSet(11, catalogue);
-    test::QuestionSpec spec;
-    spec.nandu = 2;
-    spec.zhishi = 3;
-    spec.zhongyao = 4;
-    spec.fenzhi = 5;
-    spec.timeover = 6;
-    spec.zjtimes = 7;
-    const int a = bank->addQuestion(catalogue, spec);
-    const int b = bank->addQuestion(catalogue, spec);
-    const int untouched = bank->addQuestion(catalogue, spec);
+    test::QuestionSpec question;
+    question.nandu = 2;
+    question.zhishi = 3;
+    question.zhongyao = 4;
+    question.fenzhi = 5;
+    question.timeover = 6;
+    question.zjtimes = 7;
+    const int a = bank->addQuestion(catalogue, question);
+    const int b = bank->addQuestion(catalogue, question);
+    const int untouched = bank->addQuestion(catalogue, question);
     db().exec(QStringLiteral("INSERT INTO GameDetails (Game_id, st_id, Tx, Reserved, FENZHI, Timeover) "
                              "VALUES (11, ?, 1, 0, 5, 6)"),
               {a});
@@ -193,7 +193,7 @@ TEST_P(ParametersTest, BatchChangeTouchesOnlyTickedParameters)
     ParameterTicks two;
     two.zhishi = two.zhongyao = false;
     two.zjTimes = true;
-    const int moved = bank->addQuestion(bank->addCatalogue(QStringLiteral("别处")), spec);
+    const int moved = bank->addQuestion(bank->addCatalogue(QStringLiteral("别处")), question);
     const auto more = BatchChange(db(), bank->course).apply(catalogue, {moved, a}, values, two);
     ASSERT_EQ(more.size(), 2);
     EXPECT_EQ(more[0].status, BatchChange::Status::NotFound);

@@ -751,40 +751,46 @@ QTreeWidgetItem* TKORVOSYSForm::catalogueForNewChild()
     return item;
 }
 
-void TKORVOSYSForm::SubButtonClick()
+std::optional<db::TMyRec> TKORVOSYSForm::addSubCatalogue(QTreeWidgetItem* item, const QString& name)
 {
-    QTreeWidgetItem* item = catalogueForNewChild();
-    if (!item)
-        return;
     db::TMyRec* rec = record(item);
-    const std::optional<QString> name = ui::inputBox(
-        QStringLiteral("请输入子目录名称"), QStringLiteral("子目录名称"), QStringLiteral("默认子目录"));
-    if (!name)
-        return;
     QuestionCatalogueStore::Created created;
     try {
-        created = store().newSubCatalogue(rec->MuluId, *name);
+        created = store().newSubCatalogue(rec->MuluId, name);
     } catch (const db::DbError&) {
         ui::error(QStringLiteral("增加子目录失败！"));
-        return;
+        return std::nullopt;
     }
     switch (created.outcome) {
     case QuestionCatalogueStore::Outcome::Done:
         break;
     case QuestionCatalogueStore::Outcome::CourseMissing:
         ui::error(QStringLiteral("读目录失败！，该课程可能已经不存在。"));
-        return;
+        return std::nullopt;
     case QuestionCatalogueStore::Outcome::HoldsQuestions:
         ui::remind(HoldsQuestionsText);
-        return;
+        return std::nullopt;
     default:
         ui::error(QStringLiteral("增加子目录失败！，该目录可能已经不存在。"));
-        return;
+        return std::nullopt;
     }
     rec->HasChild = true;
     rememberRights(*rec);
     addCatalogueItem(item, created.rec);
     item->setExpanded(true);
+    return created.rec;
+}
+
+void TKORVOSYSForm::SubButtonClick()
+{
+    QTreeWidgetItem* item = catalogueForNewChild();
+    if (!item)
+        return;
+    const std::optional<QString> name = ui::inputBox(
+        QStringLiteral("请输入子目录名称"), QStringLiteral("子目录名称"), QStringLiteral("默认子目录"));
+    if (!name)
+        return;
+    addSubCatalogue(item, *name);
 }
 
 void TKORVOSYSForm::DeleteCatalogueClick()
@@ -1187,40 +1193,18 @@ void TKORVOSYSForm::PasteCatalogueClick()
     QTreeWidgetItem* item = catalogueForNewChild();
     if (!item)
         return;
-    db::TMyRec* rec = record(item);
     if (m_copied.MuluId == -1) {
         ui::remind(QStringLiteral("源目录为空！"));
         return;
     }
-    QuestionCatalogueStore::Created created;
-    try {
-        created = store().newSubCatalogue(rec->MuluId, m_copied.Name);
-    } catch (const db::DbError&) {
-        ui::error(QStringLiteral("增加子目录失败！"));
+    const std::optional<db::TMyRec> created = addSubCatalogue(item, m_copied.Name);
+    if (!created)
         return;
-    }
-    switch (created.outcome) {
-    case QuestionCatalogueStore::Outcome::Done:
-        break;
-    case QuestionCatalogueStore::Outcome::CourseMissing:
-        ui::error(QStringLiteral("读目录失败！，该课程可能已经不存在。"));
-        return;
-    case QuestionCatalogueStore::Outcome::HoldsQuestions:
-        ui::remind(HoldsQuestionsText);
-        return;
-    default:
-        ui::error(QStringLiteral("增加子目录失败！，该目录可能已经不存在。"));
-        return;
-    }
-    rec->HasChild = true;
-    rememberRights(*rec);
-    addCatalogueItem(item, created.rec);
-    item->setExpanded(true);
 
     BusyCursor busy;
     try {
         QuestionTransfer(database(), m_session.CurCourseID)
-            .copyCatalogue(m_copied.MuluId, created.rec.MuluId, [this](int done, int total) {
+            .copyCatalogue(m_copied.MuluId, created->MuluId, [this](int done, int total) {
                 if (m_progress->maximum() != total)
                     startProgress(total);
                 m_progress->setValue(done);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "db/TMyRec.h"
 #include "questionbank/CourseParameterNames.h"
 #include "questionbank/gui/QuestionBankActions.h"
@@ -129,6 +131,8 @@ private:
     QTreeWidgetItem* currentCatalogueItem() const;
     // The selected catalogue when a sub-catalogue may go below it; otherwise says why not and gives nullptr.
     QTreeWidgetItem* catalogueForNewChild();
+    // Creates a sub-catalogue below item and shows it; on failure says why and gives nothing.
+    std::optional<db::TMyRec> addSubCatalogue(QTreeWidgetItem* item, const QString& name);
     db::TMyRec* record(QTreeWidgetItem* item) const;
     QTreeWidgetItem* addCatalogueItem(QTreeWidgetItem* parent, const db::TMyRec& rec);
     void updateImage(QTreeWidgetItem* item);

@@ -1,4 +1,5 @@
 // korvoctl export-bank / import-bank: question-bank archives from the command line.
+#include "korvoctl/CommandLine.h"
 #include "korvoctl/Commands.h"
 
 #include "db/CourseTables.h"
@@ -14,11 +15,6 @@ namespace korvo::ctl {
 
 namespace {
 
-struct BankUsageError
-{
-    QString text;
-};
-
 struct BankArguments
 {
     QString db;
@@ -28,42 +24,12 @@ struct BankArguments
     QString file;
 };
 
-int wholeNumber(const QString& name, const QString& value, int minimum)
-{
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok || v < minimum)
-        throw BankUsageError{minimum > 0
-                                 ? QStringLiteral("--%1 must be a positive whole number").arg(name)
-                                 : QStringLiteral("--%1 must be a whole number of 0 or more").arg(name)};
-    return v;
-}
-
-// "--name value" options and exactly one file name.
+// "--name value" options and exactly one archive file.
 BankArguments parseArguments(const QStringList& args, const QStringList& names, const QStringList& required)
 {
-    QHash<QString, QString> values;
-    QStringList files;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!a.startsWith(QLatin1String("--"))) {
-            files << a;
-            continue;
-        }
-        const QString name = a.mid(2);
-        if (!names.contains(name))
-            throw BankUsageError{QStringLiteral("unknown option '%1'").arg(a)};
-        if (i + 1 >= args.size())
-            throw BankUsageError{QStringLiteral("%1 needs a value").arg(a)};
-        if (values.contains(name))
-            throw BankUsageError{QStringLiteral("%1 given twice").arg(a)};
-        values.insert(name, args[++i]);
-    }
-    for (const QString& r : required)
-        if (values.value(r).isEmpty())
-            throw BankUsageError{QStringLiteral("--%1 is required").arg(r)};
-    if (files.size() != 1 || files.first().isEmpty())
-        throw BankUsageError{QStringLiteral("name exactly one archive file")};
+    const NamedArguments parsed =
+        parseNamedArguments(args, names, required, QStringLiteral("name exactly one archive file"));
+    const QHash<QString, QString>& values = parsed.values;
 
     BankArguments a;
     a.db = values.value(QStringLiteral("db"));
@@ -72,36 +38,17 @@ BankArguments parseArguments(const QStringList& args, const QStringList& names, 
         a.catalogue = wholeNumber(QStringLiteral("catalogue"), values.value(QStringLiteral("catalogue")), 1);
     if (values.contains(QStringLiteral("account")))
         a.account = wholeNumber(QStringLiteral("account"), values.value(QStringLiteral("account")), 0);
-    a.file = files.first();
+    a.file = parsed.file;
     return a;
-}
-
-// Opens the database and checks the schema and the course; anything missing is a usage error.
-std::unique_ptr<db::Database> openCourse(const BankArguments& a, const QString& connection)
-{
-    const auto url = db::DbUrl::parse(a.db);
-    if (!url)
-        throw BankUsageError{
-            QStringLiteral("--db must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME")};
-    if (url->engine == db::Engine::SQLite && !QFileInfo::exists(url->path))
-        throw BankUsageError{QStringLiteral("database file %1 does not exist").arg(url->path)};
-    auto db = std::make_unique<db::Database>(*url, connection);
-    const auto state = db::Schema::state(*db);
-    if (state != db::Schema::State::Current)
-        throw db::DbError(db::Schema::refusalMessage(state));
-    if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {a.course}).toInt() ==
-        0)
-        throw BankUsageError{QStringLiteral("course %1 does not exist").arg(a.course)};
-    return db;
 }
 
 int exportBank(const BankArguments& a, QTextStream& out, QTextStream& err)
 {
-    auto db = openCourse(a, QStringLiteral("korvoctl-export-bank"));
+    auto db = openCourseDatabase(a.db, a.course, QStringLiteral("korvoctl-export-bank"));
     exchange::BankArchiveExport exporter(*db, a.course);
     const QList<int> ids = exporter.subtree(a.catalogue);
     if (ids.isEmpty())
-        throw BankUsageError{
+        throw CommandUsageError{
             QStringLiteral("catalogue %1 does not exist in course %2").arg(a.catalogue).arg(a.course)};
     const exchange::BankArchiveExport::Outcome outcome = exporter.exportCatalogues(ids, a.file);
     out << outcome.message << '\n';
@@ -116,12 +63,12 @@ int exportBank(const BankArguments& a, QTextStream& out, QTextStream& err)
 int importBank(const BankArguments& a, QTextStream& out, QTextStream& err)
 {
     if (!QFileInfo(a.file).isFile())
-        throw BankUsageError{QStringLiteral("no such file '%1'").arg(a.file)};
-    auto db = openCourse(a, QStringLiteral("korvoctl-import-bank"));
+        throw CommandUsageError{QStringLiteral("no such file '%1'").arg(a.file)};
+    auto db = openCourseDatabase(a.db, a.course, QStringLiteral("korvoctl-import-bank"));
     if (a.account != 0 &&
         db->scalar(QStringLiteral("SELECT count(*) FROM STUDENTLIST WHERE SAccount = ?"), {a.account})
                 .toInt() == 0)
-        throw BankUsageError{QStringLiteral("account %1 does not exist").arg(a.account)};
+        throw CommandUsageError{QStringLiteral("account %1 does not exist").arg(a.account)};
     exchange::BankArchiveImport importer(*db, a.course, a.account);
     const exchange::BankArchiveImport::Outcome outcome = importer.importFile(a.file);
     out << outcome.message << '\n';
@@ -141,34 +88,22 @@ int importBank(const BankArguments& a, QTextStream& out, QTextStream& err)
 
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    try {
+    return runCommand(QStringLiteral("export-bank"), err, [&] {
         const BankArguments a = parseArguments(
             args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
             {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")});
         return exportBank(a, out, err);
-    } catch (const BankUsageError& e) {
-        err << "korvoctl export-bank: " << e.text << '\n';
-    } catch (const db::DbError& e) {
-        err << "korvoctl export-bank: " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0)
-            << '\n';
-    }
-    return Failure;
+    });
 }
 
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    try {
+    return runCommand(QStringLiteral("import-bank"), err, [&] {
         const BankArguments a =
             parseArguments(args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("account")},
                            {QStringLiteral("db"), QStringLiteral("course")});
         return importBank(a, out, err);
-    } catch (const BankUsageError& e) {
-        err << "korvoctl import-bank: " << e.text << '\n';
-    } catch (const db::DbError& e) {
-        err << "korvoctl import-bank: " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0)
-            << '\n';
-    }
-    return Failure;
+    });
 }
 
 } // namespace korvo::ctl

@@ -1,4 +1,5 @@
 // korvoctl import-word: the question bank's import of prepared documents, from the command line.
+#include "korvoctl/CommandLine.h"
 #include "korvoctl/Commands.h"
 
 #include "db/CourseTables.h"
@@ -15,10 +16,6 @@ namespace korvo::ctl {
 
 namespace {
 
-struct ImportUsageError
-{
-    QString text;
-};
 
 // Says every message of the import as one line of text, the way the window would show it in a box.
 // Questions are answered in the negative and nothing is chosen: the command never waits for a person.
@@ -72,47 +69,18 @@ struct ImportArguments
     QString file;
 };
 
-int wholeNumber(const QString& name, const QString& value)
-{
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok || v <= 0)
-        throw ImportUsageError{QStringLiteral("--%1 must be a positive whole number").arg(name)};
-    return v;
-}
-
 ImportArguments parseArguments(const QStringList& args)
 {
-    static const QStringList names = {QStringLiteral("db"), QStringLiteral("course"),
-                                      QStringLiteral("catalogue"), QStringLiteral("variant")};
-    QHash<QString, QString> values;
-    QStringList files;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!a.startsWith(QLatin1String("--"))) {
-            files << a;
-            continue;
-        }
-        const QString name = a.mid(2);
-        if (!names.contains(name))
-            throw ImportUsageError{QStringLiteral("unknown option '%1'").arg(a)};
-        if (i + 1 >= args.size())
-            throw ImportUsageError{QStringLiteral("%1 needs a value").arg(a)};
-        if (values.contains(name))
-            throw ImportUsageError{QStringLiteral("%1 given twice").arg(a)};
-        values.insert(name, args[++i]);
-    }
-    for (const QString& required :
-         {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")})
-        if (values.value(required).isEmpty())
-            throw ImportUsageError{QStringLiteral("--%1 is required").arg(required)};
-    if (files.size() != 1)
-        throw ImportUsageError{QStringLiteral("name exactly one document to import")};
+    const NamedArguments parsed = parseNamedArguments(
+        args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"), QStringLiteral("variant")},
+        {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
+        QStringLiteral("name exactly one document to import"));
+    const QHash<QString, QString>& values = parsed.values;
 
     ImportArguments a;
     a.db = values.value(QStringLiteral("db"));
-    a.course = wholeNumber(QStringLiteral("course"), values.value(QStringLiteral("course")));
-    a.catalogue = wholeNumber(QStringLiteral("catalogue"), values.value(QStringLiteral("catalogue")));
+    a.course = wholeNumber(QStringLiteral("course"), values.value(QStringLiteral("course")), 1);
+    a.catalogue = wholeNumber(QStringLiteral("catalogue"), values.value(QStringLiteral("catalogue")), 1);
     const QString variant = values.value(QStringLiteral("variant"), QStringLiteral("params"));
     if (variant == QLatin1String("params"))
         a.variant = exchange::ImportVariant::Parameters;
@@ -121,32 +89,22 @@ ImportArguments parseArguments(const QStringList& args)
     else if (variant == QLatin1String("plain"))
         a.variant = exchange::ImportVariant::Plain;
     else
-        throw ImportUsageError{QStringLiteral("--variant must be params, corrected or plain")};
-    a.file = files.first();
+        throw CommandUsageError{QStringLiteral("--variant must be params, corrected or plain")};
+    a.file = parsed.file;
     if (!QFileInfo(a.file).isFile())
-        throw ImportUsageError{QStringLiteral("no such file '%1'").arg(a.file)};
+        throw CommandUsageError{QStringLiteral("no such file '%1'").arg(a.file)};
     return a;
 }
 
 int importWord(const ImportArguments& a, QTextStream& out, QTextStream& err)
 {
-    const auto url = db::DbUrl::parse(a.db);
-    if (!url)
-        throw ImportUsageError{
-            QStringLiteral("--db must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME")};
-    if (url->engine == db::Engine::SQLite && !QFileInfo::exists(url->path))
-        throw ImportUsageError{QStringLiteral("database file %1 does not exist").arg(url->path)};
-    db::Database db(*url, QStringLiteral("korvoctl-import"));
-    const auto state = db::Schema::state(db);
-    if (state != db::Schema::State::Current)
-        throw db::DbError(db::Schema::refusalMessage(state));
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {a.course}).toInt() == 0)
-        throw ImportUsageError{QStringLiteral("course %1 does not exist").arg(a.course)};
+    const auto opened = openCourseDatabase(a.db, a.course, QStringLiteral("korvoctl-import"));
+    db::Database& db = *opened;
     if (db.scalar(QStringLiteral("SELECT count(*) FROM ") + db::courseTable(db::CourseTable::Mulu, a.course) +
                       QStringLiteral(" WHERE MULU_ID = ?"),
                   {a.catalogue})
             .toInt() == 0)
-        throw ImportUsageError{
+        throw CommandUsageError{
             QStringLiteral("catalogue %1 does not exist in course %2").arg(a.catalogue).arg(a.course)};
 
     ConsoleDialogs console(out);
@@ -163,15 +121,7 @@ int importWord(const ImportArguments& a, QTextStream& out, QTextStream& err)
 
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    try {
-        return importWord(parseArguments(args), out, err);
-    } catch (const ImportUsageError& e) {
-        err << "korvoctl import-word: " << e.text << '\n';
-    } catch (const db::DbError& e) {
-        err << "korvoctl import-word: " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0)
-            << '\n';
-    }
-    return Failure;
+    return runCommand(QStringLiteral("import-word"), err, [&] { return importWord(parseArguments(args), out, err); });
 }
 
 } // namespace korvo::ctl

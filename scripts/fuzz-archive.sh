@@ -11,9 +11,9 @@ cd "$(dirname "$0")/.."
 RUN_SECONDS="${1:-30}"
 OUT="${KORVO_FUZZ_DIR:-build-fuzz}"
 CXX_FUZZ="${CXX_FUZZ:-clang++}"
-SEEDS=tests/exchange/archive/fuzz/corpus
+SEEDS=tests/archive/fuzz/corpus
 TARGET="$OUT/fuzz_archive_reader"
-SOURCES=(src/exchange/archive/*.cpp tests/exchange/archive/fuzz/fuzz_archive_reader.cpp)
+SOURCES=(src/archive/*.cpp tests/archive/fuzz/fuzz_archive_reader.cpp)
 
 mkdir -p "$OUT/corpus" "$OUT/artifacts"
 
@@ -21,7 +21,7 @@ rebuild=0
 if [ ! -x "$TARGET" ]; then
   rebuild=1
 else
-  for f in "${SOURCES[@]}" src/exchange/archive/*.h; do
+  for f in "${SOURCES[@]}" src/archive/*.h; do
     if [ "$f" -nt "$TARGET" ]; then rebuild=1; break; fi
   done
 fi

@@ -34,4 +34,4 @@ if [ ! -f "$DB_FILE" ]; then
   echo
 fi
 
-exec "$BUILD_DIR/src/app/korvo"
+exec "$BUILD_DIR/src/client/korvo"

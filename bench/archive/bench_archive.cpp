@@ -7,7 +7,7 @@
 // and restored into a folder; gzip -1 on the same bytes is the yardstick on the same machine.
 //
 //   bench_archive [questions=10000] [repeats=3]      KORVO_BENCH_DIR: scratch folder (default /tmp)
-#include "exchange/archive/TBackupFile.h"
+#include "archive/TBackupFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

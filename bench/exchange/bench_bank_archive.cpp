@@ -18,7 +18,7 @@
 #include "db/Transaction.h"
 #include "exchange/BankArchiveExport.h"
 #include "exchange/BankArchiveImport.h"
-#include "exchange/archive/TBackupFile.h"
+#include "archive/TBackupFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

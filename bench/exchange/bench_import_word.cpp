@@ -12,9 +12,9 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "exchange/WordImport.h"
-#include "exchange/word/DocumentBuilder.h"
-#include "exchange/word/DocxPackage.h"
-#include "exchange/word/OoxmlNames.h"
+#include "word/DocumentBuilder.h"
+#include "word/DocxPackage.h"
+#include "word/OoxmlNames.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -4,14 +4,14 @@
 //   mhtml   OUTDIR N        write the MHTML copy of N split documents
 // Each prints documents per second; run it under /usr/bin/time -v for peak memory (run.sh does).
 
-#include "exchange/word/BodyUnits.h"
-#include "exchange/word/DocumentBuilder.h"
-#include "exchange/word/DocumentText.h"
-#include "exchange/word/DocxPackage.h"
-#include "exchange/word/MhtmlWriter.h"
-#include "exchange/word/ParagraphMarkCleaner.h"
-#include "exchange/word/UnitTransfer.h"
-#include "exchange/word/WordError.h"
+#include "word/BodyUnits.h"
+#include "word/DocumentBuilder.h"
+#include "word/DocumentText.h"
+#include "word/DocxPackage.h"
+#include "word/MhtmlWriter.h"
+#include "word/ParagraphMarkCleaner.h"
+#include "word/UnitTransfer.h"
+#include "word/WordError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,7 +17,7 @@ enum class MissingParameter
 };
 
 // Checks the four parameter tables of a course, in the order question types, difficulties, ability
-// levels, teaching-requirement degrees. CatalogueParameterPrompt.h shows the result to the user.
+// levels, teaching-requirement degrees. app/CourseParameterPrompt.h shows the result to the user.
 class CatalogueParameterCheck
 {
 public:

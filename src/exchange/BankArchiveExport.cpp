@@ -10,7 +10,7 @@
 #include "exchange/BankArchiveTexts.h"
 #include "exchange/TableFileError.h"
 #include "exchange/TableFileWriter.h"
-#include "exchange/archive/TBackupFile.h"
+#include "archive/TBackupFile.h"
 #include "questionbank/CatalogueLock.h"
 
 #include <QDir>

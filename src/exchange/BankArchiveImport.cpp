@@ -7,7 +7,7 @@
 #include "exchange/BankArchiveTexts.h"
 #include "exchange/TableFileError.h"
 #include "exchange/TableFileReader.h"
-#include "exchange/archive/TBackupFile.h"
+#include "archive/TBackupFile.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueRights.h"
 

@@ -1,6 +1,6 @@
 #include "exchange/CatalogueOutline.h"
 
-#include "exchange/word/DocumentBuilder.h"
+#include "word/DocumentBuilder.h"
 
 namespace korvo::exchange {
 

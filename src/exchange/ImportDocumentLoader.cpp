@@ -1,7 +1,7 @@
 #include "exchange/ImportDocumentLoader.h"
 
-#include "exchange/word/OfficeBridge.h"
-#include "exchange/word/WordError.h"
+#include "word/OfficeBridge.h"
+#include "word/WordError.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/word/DocxPackage.h"
+#include "word/DocxPackage.h"
 
 #include <QString>
 

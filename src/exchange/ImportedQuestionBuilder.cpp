@@ -1,10 +1,10 @@
 #include "exchange/ImportedQuestionBuilder.h"
 
-#include "exchange/word/BodyUnits.h"
-#include "exchange/word/DocumentText.h"
-#include "exchange/word/DocxPackage.h"
-#include "exchange/word/MhtmlWriter.h"
-#include "exchange/word/UnitTransfer.h"
+#include "word/BodyUnits.h"
+#include "word/DocumentText.h"
+#include "word/DocxPackage.h"
+#include "word/MhtmlWriter.h"
+#include "word/UnitTransfer.h"
 #include "questionbank/QuestionSaver.h"
 
 namespace korvo::exchange {

@@ -3,7 +3,7 @@
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "exchange/CourseParameterIds.h"
-#include "exchange/word/DocumentBuilder.h"
+#include "word/DocumentBuilder.h"
 
 #include <QList>
 

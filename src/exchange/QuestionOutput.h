@@ -2,7 +2,7 @@
 
 #include "exchange/OutputLayout.h"
 #include "exchange/QuestionParameters.h"
-#include "exchange/word/DocxPackage.h"
+#include "word/DocxPackage.h"
 
 #include <QString>
 #include <optional>

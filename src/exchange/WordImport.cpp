@@ -9,7 +9,7 @@
 #include "exchange/ImportTexts.h"
 #include "exchange/ImportedQuestionBuilder.h"
 #include "exchange/ImportedQuestionWriter.h"
-#include "exchange/word/WordError.h"
+#include "word/WordError.h"
 
 namespace korvo::exchange {
 

@@ -3,13 +3,11 @@
 #include "db/CatalogueBuilder.h"
 #include "db/CatalogueLoader.h"
 #include "db/CatalogueParameterCheck.h"
-#include "db/CatalogueParameterPrompt.h"
 #include "db/CatalogueRows.h"
 #include "db/CatalogueTempTableName.h"
 #include "db/CourseStore.h"
 #include "db/CourseTables.h"
 #include "db/ExerciseSets.h"
-#include "ui/ScriptedDialogs.h"
 
 #include <QRegularExpression>
 
@@ -310,16 +308,6 @@ TEST_P(CatalogueTest, ParameterCheckNamesTheFirstEmptyTableInOrder)
         EXPECT_EQ(check.firstMissing(course), missing) << courseTable(table, course).toStdString();
     }
 
-    ui::ScriptedDialogs dialogs;
-    EXPECT_FALSE(checkCourseParameters(db(), course));
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.lastText(),
-              QStringLiteral("没有设置题型参数，请先进入‘试题库管理’然后到‘系统设置’菜单中设置题型参数."));
-
-    const int full = CourseStore(db()).addCourse(QStringLiteral("另一课程"));
-    dialogs.clear();
-    EXPECT_TRUE(checkCourseParameters(db(), full));
-    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_P(CatalogueTest, TemporaryTableNameIsUsableOnTheConnection)

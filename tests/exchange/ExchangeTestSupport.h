@@ -5,8 +5,8 @@
 #include "db/CourseStore.h"
 #include "db/CourseTables.h"
 #include "db/Schema.h"
-#include "exchange/word/BodyUnits.h"
-#include "exchange/word/DocxPackage.h"
+#include "word/BodyUnits.h"
+#include "word/DocxPackage.h"
 #include "ui/ScriptedDialogs.h"
 
 #include <QCryptographicHash>

@@ -12,7 +12,7 @@
 #include "exchange/BankArchiveImport.h"
 #include "exchange/BankArchiveTexts.h"
 #include "exchange/TableFileWriter.h"
-#include "exchange/archive/TBackupFile.h"
+#include "archive/TBackupFile.h"
 #include "korvoctl/Commands.h"
 #include "questionbank/CatalogueLock.h"
 

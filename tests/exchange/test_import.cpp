@@ -4,8 +4,8 @@
 
 #include "exchange/ImportTexts.h"
 #include "exchange/WordImport.h"
-#include "exchange/word/DocumentText.h"
-#include "exchange/word/OfficeBridge.h"
+#include "word/DocumentText.h"
+#include "word/OfficeBridge.h"
 
 using namespace korvo;
 using namespace korvo::exchange;

@@ -2,9 +2,9 @@
 
 // Documents and a scripted media service for the question editor tests.
 
-#include "exchange/word/DocumentBuilder.h"
-#include "exchange/word/DocumentText.h"
-#include "exchange/word/DocxPackage.h"
+#include "word/DocumentBuilder.h"
+#include "word/DocumentText.h"
+#include "word/DocxPackage.h"
 #include "questionbank/MediaUploader.h"
 
 #include <QStringList>

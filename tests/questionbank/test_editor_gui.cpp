@@ -4,8 +4,8 @@
 #include "test_catalogue_ops_support.h"
 
 #include "app/SessionState.h"
-#include "exchange/word/gui/DocumentEditor.h"
-#include "exchange/word/gui/DocumentView.h"
+#include "word/gui/DocumentEditor.h"
+#include "word/gui/DocumentView.h"
 #include "questionbank/QuestionEditorLoader.h"
 #include "questionbank/QuestionSaver.h"
 #include "questionbank/gui/TStEditForm.h"

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "test_catalogue_ops_support.h"
 
-#include "exchange/word/DocxPackage.h"
+#include "word/DocxPackage.h"
 #include "questionbank/FtpSettings.h"
 #include "questionbank/FtpUploader.h"
 #include "questionbank/MediaNames.h"

@@ -3,9 +3,9 @@
 
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
-#include "exchange/word/DocumentBuilder.h"
-#include "exchange/word/DocxPackage.h"
-#include "exchange/word/gui/DocumentView.h"
+#include "word/DocumentBuilder.h"
+#include "word/DocxPackage.h"
+#include "word/gui/DocumentView.h"
 #include "questionbank/QuestionEditorContext.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionDragData.h"

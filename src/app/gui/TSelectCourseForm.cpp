@@ -3,7 +3,7 @@
 #include "app/DataModule1.h"
 #include "app/gui/TWaitMessageForm.h"
 #include "app/gui/WindowFactory.h"
-#include "db/CatalogueParameterPrompt.h"
+#include "app/CourseParameterPrompt.h"
 #include "ui/DialogService.h"
 
 #include <QHBoxLayout>
@@ -75,7 +75,7 @@ void TSelectCourseForm::BitBtn1Click()
 
     if (m_bank == Bank::Paper) {
         try {
-            if (!db::checkCourseParameters(TDataModule1::instance().connection(), m_session.CurCourseID))
+            if (!checkCourseParameters(TDataModule1::instance().connection(), m_session.CurCourseID))
                 return;
         } catch (const db::DbError&) {
             ui::error(QStringLiteral("课程参数查询错误！"));

@@ -9,7 +9,7 @@
 #include "exchange/WordImport.h"
 #include "exchange/gui/DocumentDelivery.h"
 #include "exchange/gui/ImportProgressDialog.h"
-#include "exchange/word/WordError.h"
+#include "word/WordError.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionBankHost.h"
 #include "ui/DialogService.h"

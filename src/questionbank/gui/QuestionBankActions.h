@@ -9,7 +9,7 @@ class QuestionBankHost;
 
 // The functions of the question-bank window that other modules provide. The window calls the member
 // for an entry after its own checks; an empty member tells the user that the function comes later.
-// The program fills installed() once at start-up (src/app/client/WindowWiring.cpp), so a module plugs
+// The program fills installed() once at start-up (src/client/WindowWiring.cpp), so a module plugs
 // in without touching the window; tests hand their own set to the window's constructor.
 //
 // Entries (object names of menu entries / tool buttons) and the member each one calls:

@@ -2,7 +2,7 @@
 
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
-#include "exchange/word/gui/DocumentView.h"
+#include "word/gui/DocumentView.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueRights.h"
 #include "questionbank/QuestionCatalogueStore.h"

@@ -4,7 +4,7 @@
 #include "app/gui/WindowFactory.h"
 #include "db/Database.h"
 #include "db/TMyRec.h"
-#include "exchange/word/gui/DocumentView.h"
+#include "word/gui/DocumentView.h"
 #include "questionbank/QuestionCatalogueRights.h"
 #include "questionbank/QuestionDeletion.h"
 #include "questionbank/QuestionDocuments.h"

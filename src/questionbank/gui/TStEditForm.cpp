@@ -2,8 +2,8 @@
 
 #include "app/SessionState.h"
 #include "db/DbError.h"
-#include "exchange/word/DocxPackage.h"
-#include "exchange/word/gui/DocumentView.h"
+#include "word/DocxPackage.h"
+#include "word/gui/DocumentView.h"
 #include "questionbank/FtpSettings.h"
 #include "questionbank/FtpUploader.h"
 #include "questionbank/MediaNames.h"

@@ -6,12 +6,12 @@
 #include "exchange/AnswerChecker.h"
 #include "exchange/ImportPlanner.h"
 #include "exchange/ParameterLineParser.h"
-#include "exchange/word/BodyUnits.h"
-#include "exchange/word/DocumentText.h"
-#include "exchange/word/DocxPackage.h"
-#include "exchange/word/MhtmlWriter.h"
-#include "exchange/word/UnitTransfer.h"
-#include "exchange/word/WordError.h"
+#include "word/BodyUnits.h"
+#include "word/DocumentText.h"
+#include "word/DocxPackage.h"
+#include "word/MhtmlWriter.h"
+#include "word/UnitTransfer.h"
+#include "word/WordError.h"
 
 #include <cstddef>
 #include <cstdint>

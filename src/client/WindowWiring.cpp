@@ -1,0 +1,31 @@
+#include "client/WindowWiring.h"
+
+#include "app/Settings.h"
+#include "app/gui/TLoginForm.h"
+#include "app/gui/WindowFactory.h"
+#include "exchange/gui/BankArchiveActions.h"
+#include "exchange/gui/ExchangeActions.h"
+#include "questionbank/gui/EditorActions.h"
+#include "questionbank/gui/QuestionBankActions.h"
+#include "questionbank/gui/SearchActions.h"
+#include "questionbank/gui/TKORVOSYSForm.h"
+
+namespace korvo::app {
+
+void wireWindows(Settings& settings)
+{
+    WindowFactory& f = WindowFactory::instance();
+    f.serverSettings = [&settings](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TLoginForm>(session, settings, parent);
+    };
+    f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
+    };
+    questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
+    questionbank::installEditorActions(bank);
+    questionbank::installSearchActions(bank);
+    exchange::installExchangeActions(bank);
+    exchange::installBankArchiveActions(bank);
+}
+
+} // namespace korvo::app

@@ -1,0 +1,175 @@
+#include "word/BodyUnits.h"
+
+#include "word/TextExtractor.h"
+
+#include <cstring>
+
+namespace korvo::word {
+
+namespace {
+
+bool isWrapper(const char* name)
+{
+    return !std::strcmp(name, "w:sdt") || !std::strcmp(name, "w:customXml");
+}
+
+pugi::xml_node wrapperContent(pugi::xml_node wrapper)
+{
+    return !std::strcmp(wrapper.name(), "w:sdt") ? wrapper.child("w:sdtContent") : wrapper;
+}
+
+template <typename F> bool visit(pugi::xml_node container, F&& f)
+{
+    for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling()) {
+        const char* n = c.name();
+        if (!std::strcmp(n, "w:p") || !std::strcmp(n, "w:tbl")) {
+            if (!f(c))
+                return false;
+        } else if (isWrapper(n)) {
+            if (!visit(wrapperContent(c), f))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool hasContent(pugi::xml_node node)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char* n = c.name();
+        if (!std::strcmp(n, "w:pPr") || !std::strcmp(n, "w:rPr") || !std::strcmp(n, "w:del") ||
+            !std::strcmp(n, "w:moveFrom") || !std::strcmp(n, "w:instrText") || !std::strcmp(n, "w:delText"))
+            continue;
+        if (!std::strcmp(n, "w:t") || !std::strcmp(n, "m:t")) {
+            if (*c.child_value())
+                return true;
+            continue;
+        }
+        static const char* const marks[] = {"w:drawing",
+                                            "w:pict",
+                                            "w:object",
+                                            "m:oMath",
+                                            "m:oMathPara",
+                                            "w:sym",
+                                            "w:tab",
+                                            "w:ptab",
+                                            "w:br",
+                                            "w:cr",
+                                            "w:fldSimple",
+                                            "w:fldChar",
+                                            "mc:AlternateContent",
+                                            "w:footnoteReference",
+                                            "w:endnoteReference",
+                                            "w:noBreakHyphen",
+                                            "w:softHyphen",
+                                            "w:ruby",
+                                            "w:control",
+                                            "w:embedObject"};
+        for (const char* m : marks) {
+            if (!std::strcmp(n, m))
+                return true;
+        }
+        if (hasContent(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<pugi::xml_node> BodyUnits::units(pugi::xml_node body)
+{
+    QList<pugi::xml_node> out;
+    visit(body, [&](pugi::xml_node n) {
+        out.append(n);
+        return true;
+    });
+    return out;
+}
+
+pugi::xml_node BodyUnits::first(pugi::xml_node body)
+{
+    pugi::xml_node found;
+    visit(body, [&](pugi::xml_node n) {
+        found = n;
+        return false;
+    });
+    return found;
+}
+
+int BodyUnits::count(pugi::xml_node body)
+{
+    int n = 0;
+    visit(body, [&](pugi::xml_node) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+pugi::xml_node BodyUnits::at(pugi::xml_node body, int index)
+{
+    pugi::xml_node found;
+    int i = 0;
+    visit(body, [&](pugi::xml_node n) {
+        if (i++ == index) {
+            found = n;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+BodyUnits::Kind BodyUnits::kind(pugi::xml_node unit)
+{
+    return !std::strcmp(unit.name(), "w:tbl") ? Kind::Table : Kind::Paragraph;
+}
+
+bool BodyUnits::isUnit(pugi::xml_node node)
+{
+    return !std::strcmp(node.name(), "w:p") || !std::strcmp(node.name(), "w:tbl");
+}
+
+QString BodyUnits::text(pugi::xml_node unit)
+{
+    return TextExtractor::unitText(unit);
+}
+
+bool BodyUnits::isBlank(pugi::xml_node unit)
+{
+    if (std::strcmp(unit.name(), "w:p") != 0)
+        return false;
+    return !hasContent(unit);
+}
+
+bool BodyUnits::endsSection(pugi::xml_node paragraph)
+{
+    return paragraph.child("w:pPr").child("w:sectPr");
+}
+
+void BodyUnits::remove(pugi::xml_node unit)
+{
+    pugi::xml_node parent = unit.parent();
+    parent.remove_child(unit);
+    // Drop wrappers that no longer hold a block.
+    while (parent && (!std::strcmp(parent.name(), "w:sdtContent") || isWrapper(parent.name()))) {
+        bool hasBlock = false;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            if (isUnit(c) || isWrapper(c.name())) {
+                hasBlock = true;
+                break;
+            }
+        }
+        if (hasBlock)
+            break;
+        pugi::xml_node wrapper = !std::strcmp(parent.name(), "w:sdtContent") ? parent.parent() : parent;
+        pugi::xml_node up = wrapper.parent();
+        up.remove_child(wrapper);
+        parent = up;
+    }
+}
+
+} // namespace korvo::word

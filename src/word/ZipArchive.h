@@ -1,0 +1,32 @@
+#pragma once
+
+#include "word/PackageLimits.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace korvo::word {
+
+// One file of a zip archive.
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    bool compress = true;
+};
+
+// Reading and writing whole zip archives in memory with libzip. Reading is bounded by PackageLimits and
+// refuses entry names that would leave the archive (`../x`, absolute paths, drive letters, backslashes).
+class ZipArchive
+{
+public:
+    // Throws WordError.
+    static QList<ZipEntry> read(const QByteArray& archive, const PackageLimits& limits);
+    static QByteArray write(const QList<ZipEntry>& entries);
+
+    // True when the name is a relative path of plain segments that cannot leave the archive.
+    static bool isSafeEntryName(const QString& name);
+};
+
+} // namespace korvo::word

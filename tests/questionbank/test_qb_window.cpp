@@ -277,17 +277,51 @@ TEST_P(QbWindowTest, NewRootAndSubCatalogueThroughTheToolBar)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有选定要增加子目录的题库！"));
 }
 
-TEST_P(QbWindowTest, ANewRootNeedsTheCoursesQuestionModifyRight)
+TEST_P(QbWindowTest, ANewRootNeedsTheCoursesRightToAddQuestions)
 {
+    // The course rights as the course choice sets them from "试题修改权" and "只有试题增加权限".
+    const struct
+    {
+        const char* name;
+        bool modify, add, created;
+    } cases[] = {
+        {"modify right", true, true, true},
+        {"add-only right", false, true, true},
+        {"no right", false, false, false},
+    };
     session.UserAccount = 7;
-    session.QuestionModifyRight = false; // "只有试题增加权限"
-    session.QuestionAddRight = true;
-    auto form = open();
-    dialogs.answerInput(QStringLiteral("根"));
-    trigger(*form, "RootButton");
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有权限修改该目录！")});
-    EXPECT_EQ(bank->count(bank->mulu), 0);
-    EXPECT_TRUE(session.QuestionModifyRight); // the window's own rule for everything else
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.QuestionModifyRight = c.modify;
+        session.QuestionAddRight = c.add;
+        const int before = bank->count(bank->mulu);
+        dialogs.clear();
+        {
+            auto form = open();
+            dialogs.answerInput(QString::fromUtf8(c.name));
+            trigger(*form, "RootButton");
+            EXPECT_TRUE(session.QuestionModifyRight); // the window's own rule for everything else
+            if (!c.created) {
+                // Refused before the name is asked.
+                EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有权限新建题库根目录！")});
+                EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("message"));
+                EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("提醒！"));
+                EXPECT_EQ(bank->count(bank->mulu), before);
+                EXPECT_EQ(tree(*form)->topLevelItemCount(), before);
+                continue;
+            }
+            ASSERT_EQ(dialogs.shown().size(), 1); // only the name was asked
+            EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("input"));
+            ASSERT_EQ(bank->count(bank->mulu), before + 1);
+        }
+        // The creator holds every right on the new root: it is there for him when he comes back.
+        auto form = open();
+        QTreeWidgetItem* root = tree(*form)->topLevelItem(before);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->text(0), QString::fromUtf8(c.name));
+        const db::TMyRec* rec = ui::CatalogueTreeView::record(root);
+        EXPECT_TRUE(rec->CanView && rec->CanAdd && rec->CanDelete && rec->CanModify && rec->FullControl);
+    }
 }
 
 TEST_P(QbWindowTest, DeletingTheLastSubCatalogueClearsTheParentsFlagInTreeAndTable)

@@ -2,6 +2,7 @@
 
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
+#include "questionbank/QuestionCatalogueRights.h"
 #include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/gui/CatalogueImages.h"
 #include "questionbank/gui/QuestionCatalogueTree.h"
@@ -54,9 +55,10 @@ TKORVOSYSForm::TKORVOSYSForm(app::SessionState& session, const QuestionBankActio
     buildPopups();
     loadCatalogues();
     setDragMode(false);
-    // Within this window the catalogue rights restrict what the user can do. A new root has no catalogue
-    // to take rights from: it needs the course's question modify right the user came in with.
-    m_mayCreateRoots = m_session.QuestionModifyRight;
+    // Within this window the catalogue rights restrict what the user can do; only a new root, which has
+    // no catalogue to take rights from, depends on the course right the user came in with.
+    m_mayCreateRoots =
+        QuestionCatalogueRights::mayCreateRoot(m_session.UserAccount, m_session.QuestionAddRight);
     m_session.QuestionModifyRight = true;
     m_session.QuestionAddRight = true;
     reloadParameterNames();

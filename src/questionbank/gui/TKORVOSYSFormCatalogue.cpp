@@ -190,7 +190,7 @@ bool TKORVOSYSForm::storeName(QTreeWidgetItem* item, const QString& name)
 void TKORVOSYSForm::RootButtonClick()
 {
     if (!m_mayCreateRoots) {
-        ui::remind(NoModifyRight);
+        ui::remind(QuestionCatalogueRights::NoRootRightText);
         return;
     }
     const std::optional<QString> name = ui::inputBox(

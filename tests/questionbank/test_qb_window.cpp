@@ -413,6 +413,43 @@ TEST_P(QbWindowTest, ACatalogueIsListedWithItsFiguresAndASelectedQuestionShown)
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
 }
 
+TEST_P(QbWindowTest, AStoredDocumentThatCannotBeReadIsToldAndLeavesTheViewEmpty)
+{
+    const int leaf = bank->addCatalogue(QStringLiteral("叶"));
+    test::QuestionSpec s;
+    s.nr = docx(QStringLiteral("能读的题目"));
+    s.da = QByteArray("PK\x03\x04 not really a package");
+    const int readable = bank->addQuestion(leaf, s);
+    s.nr = QByteArray(64, '\x7f');
+    const int garbage = bank->addQuestion(leaf, s);
+    auto form = open();
+    select(*form, leaf);
+
+    selectRows(*form, {readable});
+    ASSERT_EQ(form->documentShown(), TKORVOSYSForm::QuestionShown);
+    ASSERT_TRUE(dialogs.texts().isEmpty());
+
+    // The answer of the readable question: the question shown before does not stay in the view.
+    trigger(*form, "ShowAnswerItem");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("读入该试题答案失败！该试题可能已经不存在。")});
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+    EXPECT_TRUE(form->documentView()->isEmpty());
+    EXPECT_EQ(form->documentShown(), TKORVOSYSForm::NothingShown);
+
+    dialogs.clear();
+    selectRows(*form, {garbage});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("读入该试题内容失败！该试题可能已经不存在。")});
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+    EXPECT_TRUE(form->documentView()->isEmpty());
+    EXPECT_EQ(form->documentShown(), TKORVOSYSForm::NothingShown);
+
+    // "显示题目内容" on it says the same.
+    dialogs.clear();
+    trigger(*form, "ShowQuestionItem");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("读入该试题内容失败！该试题可能已经不存在。")});
+    EXPECT_TRUE(form->documentView()->isEmpty());
+}
+
 TEST_P(QbWindowTest, AColumnClickSortsTheListAsText)
 {
     const int leaf = bank->addCatalogue(QStringLiteral("叶"));

@@ -31,6 +31,17 @@ namespace {
 constexpr int ListPaintInterval = 200;
 
 const QString QuestionGoneText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
+const QString AnswerGoneText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
+
+// A question or answer that is gone, or whose stored document cannot be read, is reported alike: the
+// view stays empty and the user is told why.
+void sayReadFailed(int which)
+{
+    if (which == TKORVOSYSForm::AnswerShown)
+        ui::DialogService::instance().message(QStringLiteral("错误！"), AnswerGoneText, ui::Icon::Warning);
+    else
+        ui::error(QuestionGoneText);
+}
 
 } // namespace
 
@@ -162,13 +173,16 @@ void TKORVOSYSForm::showQuestionItem()
         shown.reset();
     }
     if (!shown) {
-        ui::error(QuestionGoneText);
+        sayReadFailed(QuestionShown);
         return;
     }
-    if (!m_view->loadDocx(shown->document))
-        m_view->clear();
-    m_shown = QuestionShown;
     entry(QStringLiteral("MediaButton"))->setEnabled(shown->media.haveMedia);
+    if (!m_view->loadDocx(shown->document)) {
+        m_shown = NothingShown;
+        sayReadFailed(QuestionShown);
+        return;
+    }
+    m_shown = QuestionShown;
 }
 
 void TKORVOSYSForm::ShowQuestionClick()
@@ -199,17 +213,15 @@ void TKORVOSYSForm::showDocument(int which)
         document.reset();
     }
     if (!document) {
-        if (which == QuestionShown)
-            ui::error(QuestionGoneText);
-        else
-            ui::DialogService::instance().message(
-                QStringLiteral("错误！"), QStringLiteral("读入该试题答案失败！该试题可能已经不存在。"),
-                ui::Icon::Warning);
+        sayReadFailed(which);
         return;
     }
     m_view->clear();
-    if (!m_view->loadDocx(*document))
-        m_view->clear();
+    if (!m_view->loadDocx(*document)) {
+        m_shown = NothingShown;
+        sayReadFailed(which);
+        return;
+    }
     m_shown = which;
 }
 

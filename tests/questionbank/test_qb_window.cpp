@@ -5,9 +5,7 @@
 #include "app/DataModule1.h"
 #include "app/PasswordHasher.h"
 #include "app/SessionState.h"
-#include "word/DocumentBuilder.h"
-#include "word/DocxPackage.h"
-#include "word/gui/DocumentView.h"
+#include "app/gui/ManualWindow.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/gui/QuestionBankHost.h"
@@ -16,7 +14,11 @@
 #include "questionbank/gui/TMEDIAForm.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/gui/CatalogueTreeView.h"
+#include "word/DocumentBuilder.h"
+#include "word/DocxPackage.h"
+#include "word/gui/DocumentView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -25,7 +27,10 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 using namespace korvo;
@@ -712,6 +717,41 @@ TEST_P(QbWindowTest, InPlaceRenamingNeedsTheModifyRightAndAnUnlockedRoot)
     t->editItem(item(*form, locked));
     EXPECT_FALSE(t->viewport()->findChild<QLineEdit*>());
     EXPECT_TRUE(dialogs.texts().isEmpty()); // refused without asking for the password
+}
+
+TEST_P(QbWindowTest, SystemHelpOpensTheManualAtItsFirstHeading)
+{
+    auto form = open();
+    trigger(*form, "HelpItem");
+    auto* manual = form->findChild<app::ManualWindow*>(QStringLiteral("ManualWindow"));
+    ASSERT_TRUE(manual);
+    EXPECT_TRUE(manual->isVisible());
+    auto* browser = manual->findChild<QTextBrowser*>(QStringLiteral("ManualBrowser"));
+    ASSERT_TRUE(browser);
+    const QTextBlock first = browser->document()->firstBlock();
+    EXPECT_EQ(first.text(), QStringLiteral("考试培训管理系统使用手册"));
+    EXPECT_EQ(first.blockFormat().headingLevel(), 1);
+    EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
+    EXPECT_LT(browser->document()->documentLayout()->blockBoundingRect(first).bottom(),
+              browser->viewport()->height());
+
+    // Pressed again, the same window comes to the front.
+    trigger(*form, "HelpItem");
+    EXPECT_EQ(form->findChildren<app::ManualWindow*>().size(), 1);
+
+    // The manual has a section for each window built so far.
+    QStringList sections;
+    for (QTextBlock b = first; b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() == 2)
+            sections << b.text();
+    for (const char* title : {"用户登录", "数据库服务器登录设置", "主界面", "题库管理", "试题编辑",
+                              "参数设置", "批量修改试题参数", "删除试题", "试题统计", "试题搜索",
+                              "从 Word 文档导入试题", "输出到 Word 文档", "题库导出与导入"}) {
+        const QString wanted = QString::fromUtf8(title);
+        EXPECT_TRUE(std::any_of(sections.begin(), sections.end(), [&](const QString& s) {
+            return s.endsWith(wanted);
+        })) << title;
+    }
 }
 
 } // namespace

@@ -88,8 +88,6 @@ public:
     const db::TMyRec& copiedCatalogue() const { return m_copied; }
     QAction* entry(const QString& objectName) const;
     QLabel* statusPanel(int index) const { return m_panels[size_t(index)]; }
-    // The manual that "系统帮助" opens: "使用手册.html" in the program folder.
-    QString helpFile() const;
 
     // Handlers of the window's commands (tool buttons, menus and pop-ups).
     void RootButtonClick();      // "根目录"
@@ -104,7 +102,7 @@ public:
     void MediaButtonClick();     // "多媒体"
     void ShowQuestionClick();    // "显示题目内容"
     void ShowAnswerClick();      // "显示答案内容"
-    void HelpClick();            // "系统帮助"
+    void HelpClick();            // "系统帮助": the user's manual
     void setDragMode(bool copy); // "移动"/"复制", "移动状态"/"复制状态"
     void leave(int exitMode);    // "完全退出" 0, "退出更换课程" 1, "退出更换用户" 2
 

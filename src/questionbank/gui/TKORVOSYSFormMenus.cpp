@@ -1,6 +1,7 @@
 #include "questionbank/gui/TKORVOSYSForm.h"
 
 #include "app/SessionState.h"
+#include "app/gui/ManualWindow.h"
 #include "db/DbError.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/gui/CatalogueImages.h"
@@ -12,12 +13,9 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
-#include <QUrl>
 
 // The menus, the tool bar and the pop-ups of the question-bank window, and the handlers that belong to
 // no catalogue or question.
@@ -343,14 +341,7 @@ void TKORVOSYSForm::setDragMode(bool copy)
 
 void TKORVOSYSForm::HelpClick()
 {
-    const QString path = helpFile();
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-QString TKORVOSYSForm::helpFile() const
-{
-    return m_session.ProgramDir + QStringLiteral("使用手册.html");
+    app::ManualWindow::open(this);
 }
 
 void TKORVOSYSForm::leave(int exitMode)

@@ -3,6 +3,8 @@
 #include "db/CatalogueNode.h"
 #include "db/TMyRec.h"
 
+#include <QString>
+
 namespace korvo::db {
 class Database;
 }
@@ -37,6 +39,14 @@ public:
 
     // Writes the creator rights of userAccount on a catalogue (five rows), in the caller's transaction.
     static void writeCreatorRights(db::Database& db, int courseId, int userAccount, int muluId);
+
+    // A root catalogue has no catalogue to take rights from: whoever may add questions to the course
+    // (the course's modify right or its add-only right) may create one, and account 0 always may.
+    static bool mayCreateRoot(int userAccount, bool courseQuestionAddRight)
+    {
+        return userAccount == 0 || courseQuestionAddRight;
+    }
+    static inline const QString NoRootRightText = QStringLiteral("没有权限新建题库根目录！");
 };
 
 } // namespace korvo::questionbank

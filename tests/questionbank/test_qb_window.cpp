@@ -5,9 +5,7 @@
 #include "app/DataModule1.h"
 #include "app/PasswordHasher.h"
 #include "app/SessionState.h"
-#include "word/DocumentBuilder.h"
-#include "word/DocxPackage.h"
-#include "word/gui/DocumentView.h"
+#include "app/gui/ManualWindow.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/gui/QuestionBankHost.h"
@@ -16,7 +14,11 @@
 #include "questionbank/gui/TMEDIAForm.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/gui/CatalogueTreeView.h"
+#include "word/DocumentBuilder.h"
+#include "word/DocxPackage.h"
+#include "word/gui/DocumentView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -25,7 +27,10 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 using namespace korvo;
@@ -277,17 +282,51 @@ TEST_P(QbWindowTest, NewRootAndSubCatalogueThroughTheToolBar)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有选定要增加子目录的题库！"));
 }
 
-TEST_P(QbWindowTest, ANewRootNeedsTheCoursesQuestionModifyRight)
+TEST_P(QbWindowTest, ANewRootNeedsTheCoursesRightToAddQuestions)
 {
+    // The course rights as the course choice sets them from "试题修改权" and "只有试题增加权限".
+    const struct
+    {
+        const char* name;
+        bool modify, add, created;
+    } cases[] = {
+        {"modify right", true, true, true},
+        {"add-only right", false, true, true},
+        {"no right", false, false, false},
+    };
     session.UserAccount = 7;
-    session.QuestionModifyRight = false; // "只有试题增加权限"
-    session.QuestionAddRight = true;
-    auto form = open();
-    dialogs.answerInput(QStringLiteral("根"));
-    trigger(*form, "RootButton");
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有权限修改该目录！")});
-    EXPECT_EQ(bank->count(bank->mulu), 0);
-    EXPECT_TRUE(session.QuestionModifyRight); // the window's own rule for everything else
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.QuestionModifyRight = c.modify;
+        session.QuestionAddRight = c.add;
+        const int before = bank->count(bank->mulu);
+        dialogs.clear();
+        {
+            auto form = open();
+            dialogs.answerInput(QString::fromUtf8(c.name));
+            trigger(*form, "RootButton");
+            EXPECT_TRUE(session.QuestionModifyRight); // the window's own rule for everything else
+            if (!c.created) {
+                // Refused before the name is asked.
+                EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有权限新建题库根目录！")});
+                EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("message"));
+                EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("提醒！"));
+                EXPECT_EQ(bank->count(bank->mulu), before);
+                EXPECT_EQ(tree(*form)->topLevelItemCount(), before);
+                continue;
+            }
+            ASSERT_EQ(dialogs.shown().size(), 1); // only the name was asked
+            EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("input"));
+            ASSERT_EQ(bank->count(bank->mulu), before + 1);
+        }
+        // The creator holds every right on the new root: it is there for him when he comes back.
+        auto form = open();
+        QTreeWidgetItem* root = tree(*form)->topLevelItem(before);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->text(0), QString::fromUtf8(c.name));
+        const db::TMyRec* rec = ui::CatalogueTreeView::record(root);
+        EXPECT_TRUE(rec->CanView && rec->CanAdd && rec->CanDelete && rec->CanModify && rec->FullControl);
+    }
 }
 
 TEST_P(QbWindowTest, DeletingTheLastSubCatalogueClearsTheParentsFlagInTreeAndTable)
@@ -377,6 +416,43 @@ TEST_P(QbWindowTest, ACatalogueIsListedWithItsFiguresAndASelectedQuestionShown)
     selectRows(*form, {first});
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("读入该试题内容失败！该试题可能已经不存在。"));
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+}
+
+TEST_P(QbWindowTest, AStoredDocumentThatCannotBeReadIsToldAndLeavesTheViewEmpty)
+{
+    const int leaf = bank->addCatalogue(QStringLiteral("叶"));
+    test::QuestionSpec s;
+    s.nr = docx(QStringLiteral("能读的题目"));
+    s.da = QByteArray("PK\x03\x04 not really a package");
+    const int readable = bank->addQuestion(leaf, s);
+    s.nr = QByteArray(64, '\x7f');
+    const int garbage = bank->addQuestion(leaf, s);
+    auto form = open();
+    select(*form, leaf);
+
+    selectRows(*form, {readable});
+    ASSERT_EQ(form->documentShown(), TKORVOSYSForm::QuestionShown);
+    ASSERT_TRUE(dialogs.texts().isEmpty());
+
+    // The answer of the readable question: the question shown before does not stay in the view.
+    trigger(*form, "ShowAnswerItem");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("读入该试题答案失败！该试题可能已经不存在。")});
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+    EXPECT_TRUE(form->documentView()->isEmpty());
+    EXPECT_EQ(form->documentShown(), TKORVOSYSForm::NothingShown);
+
+    dialogs.clear();
+    selectRows(*form, {garbage});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("读入该试题内容失败！该试题可能已经不存在。")});
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+    EXPECT_TRUE(form->documentView()->isEmpty());
+    EXPECT_EQ(form->documentShown(), TKORVOSYSForm::NothingShown);
+
+    // "显示题目内容" on it says the same.
+    dialogs.clear();
+    trigger(*form, "ShowQuestionItem");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("读入该试题内容失败！该试题可能已经不存在。")});
+    EXPECT_TRUE(form->documentView()->isEmpty());
 }
 
 TEST_P(QbWindowTest, AColumnClickSortsTheListAsText)
@@ -641,6 +717,41 @@ TEST_P(QbWindowTest, InPlaceRenamingNeedsTheModifyRightAndAnUnlockedRoot)
     t->editItem(item(*form, locked));
     EXPECT_FALSE(t->viewport()->findChild<QLineEdit*>());
     EXPECT_TRUE(dialogs.texts().isEmpty()); // refused without asking for the password
+}
+
+TEST_P(QbWindowTest, SystemHelpOpensTheManualAtItsFirstHeading)
+{
+    auto form = open();
+    trigger(*form, "HelpItem");
+    auto* manual = form->findChild<app::ManualWindow*>(QStringLiteral("ManualWindow"));
+    ASSERT_TRUE(manual);
+    EXPECT_TRUE(manual->isVisible());
+    auto* browser = manual->findChild<QTextBrowser*>(QStringLiteral("ManualBrowser"));
+    ASSERT_TRUE(browser);
+    const QTextBlock first = browser->document()->firstBlock();
+    EXPECT_EQ(first.text(), QStringLiteral("考试培训管理系统使用手册"));
+    EXPECT_EQ(first.blockFormat().headingLevel(), 1);
+    EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
+    EXPECT_LT(browser->document()->documentLayout()->blockBoundingRect(first).bottom(),
+              browser->viewport()->height());
+
+    // Pressed again, the same window comes to the front.
+    trigger(*form, "HelpItem");
+    EXPECT_EQ(form->findChildren<app::ManualWindow*>().size(), 1);
+
+    // The manual has a section for each window built so far.
+    QStringList sections;
+    for (QTextBlock b = first; b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() == 2)
+            sections << b.text();
+    for (const char* title : {"用户登录", "数据库服务器登录设置", "主界面", "题库管理", "试题编辑",
+                              "参数设置", "批量修改试题参数", "删除试题", "试题统计", "试题搜索",
+                              "从 Word 文档导入试题", "输出到 Word 文档", "题库导出与导入"}) {
+        const QString wanted = QString::fromUtf8(title);
+        EXPECT_TRUE(std::any_of(sections.begin(), sections.end(), [&](const QString& s) {
+            return s.endsWith(wanted);
+        })) << title;
+    }
 }
 
 } // namespace

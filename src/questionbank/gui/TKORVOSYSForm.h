@@ -88,8 +88,6 @@ public:
     const db::TMyRec& copiedCatalogue() const { return m_copied; }
     QAction* entry(const QString& objectName) const;
     QLabel* statusPanel(int index) const { return m_panels[size_t(index)]; }
-    // The manual that "系统帮助" opens: "使用手册.html" in the program folder.
-    QString helpFile() const;
 
     // Handlers of the window's commands (tool buttons, menus and pop-ups).
     void RootButtonClick();      // "根目录"
@@ -104,7 +102,7 @@ public:
     void MediaButtonClick();     // "多媒体"
     void ShowQuestionClick();    // "显示题目内容"
     void ShowAnswerClick();      // "显示答案内容"
-    void HelpClick();            // "系统帮助"
+    void HelpClick();            // "系统帮助": the user's manual
     void setDragMode(bool copy); // "移动"/"复制", "移动状态"/"复制状态"
     void leave(int exitMode);    // "完全退出" 0, "退出更换课程" 1, "退出更换用户" 2
 
@@ -119,21 +117,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's controls (TKORVOSYSForm.cpp).
     void buildLayout();
+    QTreeWidgetItem* currentCatalogueItem() const;
+    db::TMyRec* record(QTreeWidgetItem* item) const;
+    QuestionCatalogueStore store();
+    void setEntriesEnabled(const QStringList& names, bool enabled);
+    void startProgress(int maximum);
+    void stepProgress();
+    void endProgress();
+
+    // Menus, tool bar and pop-ups (TKORVOSYSFormMenus.cpp).
     void buildMenus();
     void buildToolBar();
     void buildPopups();
-    void loadCatalogues();
     QAction* makeAction(const QString& name, const QString& text, const QString& hint = {});
     void plug(QAction* action, const QuestionBankActions::Action QuestionBankActions::*member);
-    void setEntriesEnabled(const QStringList& names, bool enabled);
+    void catalogueContextMenu(const QPoint& pos);
+    void listContextMenu(const QPoint& pos);
+    void documentContextMenu(const QPoint& globalPos);
 
-    QTreeWidgetItem* currentCatalogueItem() const;
+    // The catalogue tree (TKORVOSYSFormCatalogue.cpp).
+    void loadCatalogues();
     // The selected catalogue when a sub-catalogue may go below it; otherwise says why not and gives nullptr.
     QTreeWidgetItem* catalogueForNewChild();
     // Creates a sub-catalogue below item and shows it; on failure says why and gives nothing.
     std::optional<db::TMyRec> addSubCatalogue(QTreeWidgetItem* item, const QString& name);
-    db::TMyRec* record(QTreeWidgetItem* item) const;
     QTreeWidgetItem* addCatalogueItem(QTreeWidgetItem* parent, const db::TMyRec& rec);
     void updateImage(QTreeWidgetItem* item);
     // Asks for the password of a locked root; true when item may be worked on.
@@ -141,24 +150,19 @@ private:
     bool storeName(QTreeWidgetItem* item, const QString& name);
     void rememberRights(const db::TMyRec& rec);
     db::TMyRec rightsOf(int muluId) const;
-    QVector<int> leavesOf(QTreeWidgetItem* item) const;
-    QuestionCatalogueStore store();
-
-    void showQuestionItem();
-    void showDocument(int which);
-    void catalogueContextMenu(const QPoint& pos);
-    void listContextMenu(const QPoint& pos);
-    void documentContextMenu(const QPoint& globalPos);
     void StTreeViewExpanded(QTreeWidgetItem* item);
     bool StTreeViewEditing(QTreeWidgetItem* item);
     void StTreeViewEdited(QTreeWidgetItem* item, const QString& oldText);
 
+    // The question list and the document view (TKORVOSYSFormQuestions.cpp).
+    QVector<int> leavesOf(QTreeWidgetItem* item) const;
+    void showQuestionItem();
+    void showDocument(int which);
+
+    // Drops on the tree (TKORVOSYSFormMoving.cpp).
     void dropQuestionsFromList(QTreeWidgetItem* target, const QuestionDragData& data);
     void dropQuestionsFromSearch(QTreeWidgetItem* target, const QuestionDragData& data);
     void dropCatalogue(QTreeWidgetItem* target, const QuestionDragData& data);
-    void startProgress(int maximum);
-    void stepProgress();
-    void endProgress();
 
     app::SessionState& m_session;
     QuestionBankActions m_actions;

@@ -69,7 +69,9 @@ void addIgnorable(pugi::xml_node holder, QByteArrayView prefix)
                 mc = "mc" + QByteArray::number(i);
             declare(holder, "xmlns:" + mc, ooxml::nsMc);
         }
-        attr = holder.append_attribute((mc + ":Ignorable").constData());
+        attr = holder.attribute((mc + ":Ignorable").constData());
+        if (!attr)
+            attr = holder.append_attribute((mc + ":Ignorable").constData());
     }
     QByteArray value;
     bool listed = false;

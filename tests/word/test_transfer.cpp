@@ -465,7 +465,8 @@ TEST(UnitTransfer, PicturesWhoseMediaIsMissingLoseOnlyTheReference)
 }
 
 // An id that names a part of another kind (left by an earlier faulty transfer) is dropped rather than
-// followed: the target must not get a second styles or settings part as a "picture".
+// followed: the target must not get a second styles or settings part as a "picture". Likewise a note
+// or style the source does not have: its id would name one of the target's.
 TEST(UnitTransfer, AReferenceToAPartOfTheWrongKindIsDropped)
 {
     // A new document's rId1 is its styles part and rId2 its settings part.
@@ -485,6 +486,16 @@ TEST(UnitTransfer, AReferenceToAPartOfTheWrongKindIsDropped)
     EXPECT_FALSE(saved.document().select_node("//a:blip").node().attribute("r:embed"));
     EXPECT_FALSE(saved.document().select_node("//w:hyperlink").node().attribute("r:id"));
     EXPECT_EQ(texts(saved).first(), QStringLiteral("链接\r"));
+
+    DocxPackage noNotes =
+        documentWithBody(R"(<w:p><w:pPr><w:pStyle w:val="a3"/></w:pPr><w:r><w:t>无注</w:t></w:r>)"
+                         R"(<w:r><w:footnoteReference w:id="1"/></w:r></w:p>)");
+    DocxPackage word = transferFixture("word2013-question.docx"); // has footnote 1 and style a3
+    pugi::xml_node copy = UnitTransfer::appendUnit(noNotes, BodyUnits::first(noNotes.body()), word);
+    EXPECT_EQ(BodyUnits::text(copy), QStringLiteral("无注\r"));
+    EXPECT_FALSE(copy.select_node(".//w:footnoteReference"));
+    EXPECT_FALSE(copy.child("w:pPr").child("w:pStyle"));
+    expectValidPackage(word.toBytes());
 }
 
 // Relationship attributes are known by their namespace: the Open XML SDK's p6:id on a chart, VML's

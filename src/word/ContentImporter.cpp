@@ -69,6 +69,13 @@ QString extensionForType(const QString& contentType)
     return extensions.value(contentType, QStringLiteral("bin"));
 }
 
+// Styles are matched by type and name (ids are language-specific); names ignore case.
+QString styleKey(pugi::xml_node style)
+{
+    return str(style.attribute("w:type").value()) + QLatin1Char('\n') +
+           str(style.child("w:name").attribute("w:val").value()).toCaseFolded();
+}
+
 // The last segment of a relationship type ("image", "chart", "styles" ...).
 QString kindOf(const QString& relType)
 {
@@ -426,33 +433,25 @@ QString ContentImporter::styleId(const QString& sourceStyleId)
     if (cached != m_memo.styleIds.constEnd())
         return *cached;
 
-    pugi::xml_document* srcStyles = m_source.styles(false);
-    const QByteArray key = bytes(sourceStyleId);
-    pugi::xml_node style =
-        srcStyles
-            ? srcStyles->document_element().find_child_by_attribute("w:style", "w:styleId", key.constData())
-            : pugi::xml_node();
+    indexStyles();
+    const pugi::xml_node style = m_styles.sourceById.value(sourceStyleId);
     if (!style) {
         // The source shows its default; the id could name another style in the target.
         m_memo.styleIds.insert(sourceStyleId, QString());
         return {};
     }
-    const QString name = str(style.child("w:name").attribute("w:val").value());
-    const char* type = style.attribute("w:type").value();
-
-    pugi::xml_node dstRoot = m_target.styles(true)->document_element();
-    for (pugi::xml_node s : dstRoot.children("w:style")) {
-        if (!std::strcmp(s.attribute("w:type").value(), type) &&
-            str(s.child("w:name").attribute("w:val").value()).compare(name, Qt::CaseInsensitive) == 0) {
-            const QString id = str(s.attribute("w:styleId").value());
-            m_memo.styleIds.insert(sourceStyleId, id);
-            return id;
-        }
+    const QString key = styleKey(style);
+    if (const auto same = m_styles.targetByKey.constFind(key); same != m_styles.targetByKey.constEnd()) {
+        m_memo.styleIds.insert(sourceStyleId, *same);
+        return *same;
     }
     // Not in the target: copy it under a free id.
+    pugi::xml_node dstRoot = m_target.styles(true)->document_element();
     QString id = sourceStyleId;
-    for (int i = 2; dstRoot.find_child_by_attribute("w:style", "w:styleId", bytes(id).constData()); ++i)
+    for (int i = 2; m_styles.targetIds.contains(id); ++i)
         id = sourceStyleId + QLatin1Char('_') + QString::number(i);
+    m_styles.targetIds.insert(id);
+    m_styles.targetByKey.insert(key, id);
     m_memo.styleIds.insert(sourceStyleId, id);
     pugi::xml_node copy = dstRoot.append_copy(style);
     XmlNamespaces::declareUsed(copy, NamespaceScope::at(style.parent()));
@@ -460,6 +459,26 @@ QString ContentImporter::styleId(const QString& sourceStyleId)
     copy.remove_attribute("w:default");
     m_pending.push_back({Pending::Kind::StyleReferences, copy, {}, {}});
     return id;
+}
+
+void ContentImporter::indexStyles()
+{
+    if (m_styles.built)
+        return;
+    m_styles.built = true;
+    if (pugi::xml_document* src = m_source.styles(false)) {
+        for (pugi::xml_node s : src->document_element().children("w:style")) {
+            const QString id = str(s.attribute("w:styleId").value());
+            if (!m_styles.sourceById.contains(id))
+                m_styles.sourceById.insert(id, s);
+        }
+    }
+    for (pugi::xml_node s : m_target.styles(true)->document_element().children("w:style")) {
+        m_styles.targetIds.insert(str(s.attribute("w:styleId").value()));
+        const QString key = styleKey(s);
+        if (!m_styles.targetByKey.contains(key)) // the first of a name wins, as a word processor finds it
+            m_styles.targetByKey.insert(key, str(s.attribute("w:styleId").value()));
+    }
 }
 
 void ContentImporter::fixStyleReferences(pugi::xml_node style)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -69,6 +70,7 @@ private:
     QString styleId(const QString& sourceStyleId);
     QString numberingId(const QString& sourceNumId);
     QString pictureBulletId(const QString& sourceBulletId);
+    void indexStyles();
     void fixStyleReferences(pugi::xml_node style);
     void fixNumberingReferences(pugi::xml_node definition);
     QString mapNote(bool footnote, const QString& id);
@@ -82,6 +84,15 @@ private:
     int m_nextBookmark = -1;
     QSet<QString> m_bookmarkNames;
     std::deque<Pending> m_pending;
+    // Style lookups, indexed on first use: documents hold hundreds of styles, some thousands.
+    struct StyleIndex
+    {
+        bool built = false;
+        QHash<QString, pugi::xml_node> sourceById;
+        QHash<QString, QString> targetByKey; // type and case-folded name -> target id
+        QSet<QString> targetIds;
+    };
+    StyleIndex m_styles;
 };
 
 } // namespace korvo::word

@@ -681,3 +681,41 @@ TEST(UnitTransfer, DeeplyNestedContentMovesWithoutRecursion)
     EXPECT_GT(scan.maxDepth, depth);
     EXPECT_EQ(BodyUnits::count(source.body()), 1) << "the cut left the source its one empty paragraph";
 }
+
+// A chain of 20,000 styles, each based on the one before, is copied on a thread with a 1 MB stack:
+// definitions that refer to definitions wait on a queue, not on the call stack.
+TEST(UnitTransfer, LongChainsOfStylesAreFollowedWithoutRecursion)
+{
+    constexpr int chain = 20000;
+    DocxPackage source =
+        documentWithBody(R"(<w:p><w:pPr><w:pStyle w:val="c19999"/></w:pPr><w:r><w:t>链</w:t></w:r></w:p>)");
+    pugi::xml_node styles = source.styles(false)->document_element();
+    for (int i = 0; i < chain; ++i) {
+        pugi::xml_node s = styles.append_child("w:style");
+        s.append_attribute("w:type") = "paragraph";
+        s.append_attribute("w:styleId") = ("c" + std::to_string(i)).c_str();
+        s.append_child("w:name").append_attribute("w:val") = ("Chain " + std::to_string(i)).c_str();
+        if (i > 0)
+            s.append_child("w:basedOn").append_attribute("w:val") = ("c" + std::to_string(i - 1)).c_str();
+    }
+    DocxPackage target = DocxPackage::createEmpty();
+    pugi::xml_node copy;
+    QThread* worker = QThread::create(
+        [&] { copy = UnitTransfer::appendUnit(source, BodyUnits::first(source.body()), target); });
+    worker->setStackSize(1 << 20);
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    delete worker;
+
+    EXPECT_STREQ(copy.child("w:pPr").child("w:pStyle").attribute("w:val").value(), "c19999");
+    pugi::xml_node root = target.styles(false)->document_element();
+    int copied = 0;
+    for (pugi::xml_node s : root.children("w:style"))
+        copied += QByteArray(s.child("w:name").attribute("w:val").value()).startsWith("Chain ");
+    EXPECT_EQ(copied, chain);
+    EXPECT_STREQ(root.find_child_by_attribute("w:style", "w:styleId", "c1")
+                     .child("w:basedOn")
+                     .attribute("w:val")
+                     .value(),
+                 "c0");
+}

@@ -40,7 +40,6 @@ inline constexpr const char* relComments = KORVO_REL "comments";
 inline constexpr const char* relFontTable = KORVO_REL "fontTable";
 inline constexpr const char* relTheme = KORVO_REL "theme";
 inline constexpr const char* relWebSettings = KORVO_REL "webSettings";
-inline constexpr const char* relChart = KORVO_REL "chart";
 #undef KORVO_REL
 
 #define KORVO_CT "application/vnd.openxmlformats-officedocument.wordprocessingml."

@@ -33,6 +33,40 @@ void init(db::Database& db, const QString& adminPassword)
     tx.commit();
 }
 
+namespace {
+
+// The demo's question types, in the order a printed paper lists them, with the score and answer time
+// (minutes) its questions get.
+struct DemoType
+{
+    const char* name;
+    double score;
+    int minutes;
+};
+const DemoType DemoTypes[] = {{"判断题", 1, 1},   {"单项选择题", 1, 1}, {"多项选择题", 2, 2},
+                              {"填空题", 2, 2},   {"简答题", 5, 5},     {"计算题", 10, 10},
+                              {"绘图题", 10, 10}, {"论述题", 15, 15},   {"技能题", 10, 10}};
+
+// The sample documents write fill-in questions as type 9: the type after the eight every course has.
+constexpr int FillInType = 9;
+
+void addFillInType(db::Database& db, int courseId)
+{
+    const QString tx = db::courseTable(db::CourseTable::Tx, courseId);
+    const qint64 id = db.insert(QStringLiteral("INSERT INTO ") + tx +
+                                    QStringLiteral(" (TX_NAME, TX_PUB_ORDER) VALUES (?, 0)"),
+                                {QStringLiteral("填空题")}, QStringLiteral("TX_ID"));
+    if (id != FillInType)
+        throw db::DbError(
+            QStringLiteral("the demo course's fill-in type got id %1 instead of %2").arg(id).arg(FillInType));
+    int order = 0;
+    for (const DemoType& t : DemoTypes)
+        db.exec(QStringLiteral("UPDATE ") + tx + QStringLiteral(" SET TX_PUB_ORDER = ? WHERE TX_NAME = ?"),
+                {++order, QString::fromUtf8(t.name)});
+}
+
+} // namespace
+
 DemoSummary demo(db::Database& db, const QString& demoPassword)
 {
     DemoSummary summary;
@@ -54,6 +88,11 @@ DemoSummary demo(db::Database& db, const QString& demoPassword)
     const int ch2 = addCatalogue(QStringLiteral("第二章 交流电路"), 0);
     const int s21 = addCatalogue(QStringLiteral("第一节 正弦交流电"), ch2);
     const int ch3 = addCatalogue(QStringLiteral("第三章 安全用电"), 0);
+    summary.samples = {{s11, QStringLiteral("circuit-basics.docx")},
+                       {s12, QStringLiteral("ohms-law.docx")},
+                       {s21, QStringLiteral("ac-circuits.docx")},
+                       {ch3, QStringLiteral("electrical-safety.docx")}};
+    addFillInType(db, c);
 
     db::UserStore users(db);
     const int dep = users.addDepartment(QStringLiteral("培训中心"), 0);
@@ -93,6 +132,19 @@ DemoSummary demo(db::Database& db, const QString& demoPassword)
     tx.commit();
     summary.logins = {teacher.accountName, author.accountName, student.accountName};
     return summary;
+}
+
+void setDemoScores(db::Database& db, int courseId)
+{
+    const QString tx = db::courseTable(db::CourseTable::Tx, courseId);
+    const QString stid = db::courseTable(db::CourseTable::Stid, courseId);
+    db::Transaction transaction(db);
+    for (const DemoType& t : DemoTypes)
+        db.exec(QStringLiteral("UPDATE ") + stid +
+                    QStringLiteral(" SET FENZHI = ?, TIMEOVER = ? WHERE TX IN (SELECT TX_ID FROM ") + tx +
+                    QStringLiteral(" WHERE TX_NAME = ?)"),
+                {t.score, t.minutes, QString::fromUtf8(t.name)});
+    transaction.commit();
 }
 
 } // namespace korvo::app::Provisioning

@@ -18,6 +18,12 @@ public:
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" LIKE ?"); }
 
+    QList<SqlStatement> timeoutStatements(int, int lockWaitMs) const override
+    {
+        // A pragma takes no bound values; the number is made here.
+        return {{QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs), {}}};
+    }
+
     SqlCondition containsText(int courseId, const QString& alias, FullText::Column column,
                               const QString& term) const override
     {
@@ -71,6 +77,14 @@ public:
                               "AND tablename = lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
+
+    QList<SqlStatement> timeoutStatements(int runMs, int lockWaitMs) const override
+    {
+        // Like SET, but with bound values; undone with the transaction when one is open and rolls back.
+        const QString set = QStringLiteral("SELECT set_config(?, ?, false)");
+        return {{set, {QStringLiteral("statement_timeout"), QString::number(runMs)}},
+                {set, {QStringLiteral("lock_timeout"), QString::number(lockWaitMs)}}};
+    }
 
     SqlCondition containsText(int, const QString& alias, FullText::Column column,
                               const QString& term) const override

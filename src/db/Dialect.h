@@ -16,6 +16,13 @@ struct SqlCondition
     QVariantList values;
 };
 
+// A whole statement and the values its '?' marks take, in order.
+struct SqlStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
 // Everything that differs between the two engines. No other code knows which engine it talks to.
 class Dialect
 {
@@ -40,6 +47,11 @@ public:
     virtual QString createTempTable(const QString& name, const QString& columnsDdl) const;
     // Case-insensitive substring match of column against a bound pattern.
     virtual QString likeInsensitive(const QString& column) const = 0;
+
+    // The statements that limit, for the rest of the session, how long one statement may run (runMs, 0 for
+    // no limit) and how long it may wait for a row or table another connection holds (lockWaitMs, more
+    // than 0). SQLite cannot stop a running statement: only its waits are limited.
+    virtual QList<SqlStatement> timeoutStatements(int runMs, int lockWaitMs) const = 0;
 
     // A condition on a row of the course's question table (named alias in the statement) that holds when
     // the plain text of column contains term exactly as given, Latin letters in either case; '%', '_'

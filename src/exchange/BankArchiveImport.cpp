@@ -292,6 +292,9 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
     TableFileReader reader(file);
     const int muluAt = reader.columnIndex(QStringLiteral("MULU_ID"));
 
+    // One batch of documents may take longer to write than a window's statement may; a lock held by
+    // another client still ends the import after the usual wait.
+    const db::CommandTimeout longWork(m_db, db::Database::LongWorkTimeoutSeconds);
     // The first statement of the transaction writes: on SQLite it then waits for another writer
     // instead of failing on a snapshot that another import has made old.
     db::Transaction tx(m_db);

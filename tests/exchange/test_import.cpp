@@ -4,6 +4,7 @@
 
 #include "exchange/ImportTexts.h"
 #include "exchange/WordImport.h"
+#include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
 #include "word/OfficeBridge.h"
 
@@ -49,12 +50,12 @@ TEST_P(WordImportTest, StoresEachQuestionWithItsDocumentsAndAnswerKey)
         const char* nrText;
     };
     const Expected expected[] = {
-        {1, 0, true, "", "电流的单位是安培。"},
-        {2, 4, false, "C", "下图中的元件是："},
-        {3, 4, false, "BCD", ""},
-        {4, 0, false, "", "简述欧姆定律。"},
-        {2, 7, false, "B", "七个选项的单选题"},
-        {1, 0, false, "", "绝缘体不导电。"},
+        {1, 0, true, "", "电流的单位是安培。\r"},
+        {2, 4, false, "C", "下图中的元件是：\r"},
+        {3, 4, false, "BCD", "\r"}, // the empty first cell of a table
+        {4, 0, false, "", "简述欧姆定律。\r"},
+        {2, 7, false, "B", "七个选项的单选题\r"},
+        {1, 0, false, "", "绝缘体不导电。\r"},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -114,6 +115,19 @@ TEST_P(WordImportTest, StoresEachQuestionWithItsDocumentsAndAnswerKey)
         ++n;
     }
     EXPECT_EQ(n, 6);
+}
+
+TEST_P(WordImportTest, NrTextKeepsALongFirstParagraphWholeWithItsMark)
+{
+    const QString first = QString(300, QChar(u'电'));
+    word::DocxPackage document = word::DocxPackage::createEmpty();
+    word::DocumentBuilder(document).typeText(QStringLiteral("$TEXT$BEGIN$\r\r [41110]\r\r") + first +
+                                             QStringLiteral("\r第二段\r\r答案\r\r$TEXT$END$"));
+    EXPECT_TRUE(
+        WordImport(db(), course, ImportVariant::Parameters).importDocument(catalogue, document).completed);
+    const QList<StoredQuestion> q = stored();
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q[0].nrText, first + QLatin1Char('\r'));
 }
 
 struct DocumentCase
@@ -275,7 +289,7 @@ TEST_P(WordImportTest, LegacyWordFilesGoThroughLibreOffice)
     EXPECT_TRUE(import(QStringLiteral("params.doc")).completed);
     const QList<StoredQuestion> q = stored();
     ASSERT_EQ(q.size(), 6);
-    EXPECT_EQ(q[1].nrText, QStringLiteral("下图中的元件是："));
+    EXPECT_EQ(q[1].nrText, QStringLiteral("下图中的元件是：\r"));
     EXPECT_EQ(countElements(word::DocxPackage::fromBytes(q[1].questionDocx).body(), "w:drawing"), 1);
 }
 

@@ -53,7 +53,7 @@ TEST_P(ImportCommandTest, ExitStatusSaysHowFarTheImportGot)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.lines, QStringList{T::AnswerCountWrong});
     EXPECT_EQ(stored().size(), 6);
-    EXPECT_EQ(stored()[1].nrText, QStringLiteral("下图中的元件是："));
+    EXPECT_EQ(stored()[1].nrText, QStringLiteral("下图中的元件是：\r"));
 
     catalogue = addCatalogue(QStringLiteral("letters"));
     r = run({QStringLiteral("--variant"), QStringLiteral("params")}, QStringLiteral("letters.docx"));

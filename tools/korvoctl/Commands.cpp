@@ -1,4 +1,5 @@
 #include "korvoctl/Commands.h"
+#include "korvoctl/DemoSamples.h"
 
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
@@ -27,7 +28,7 @@ const char* const Usage =
     "  add-course --db DB --name NAME        create a course with its default parameters; prints its number\n"
     "  add-user --db DB --account N --login NAME --name PERSON --password PW [--department N]\n"
     "           [--invigilate] [--grade] [--query-scores] [--course C:ST,STMULU,SJ,SJMULU]...\n"
-    "  demo --db DB --password PW            fill a demo course, catalogues and users\n"
+    "  demo --db DB --password PW            fill a demo course with catalogues, sample questions and users\n"
     "  default-db                            print the embedded database the client uses by default\n"
     "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import questions\n"
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
@@ -166,6 +167,8 @@ int cmdMigrate(const QStringList& args, QTextStream& out)
 {
     Options o(args, {QStringLiteral("db")}, {});
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
+    // Indexing the texts of a large bank takes as long as it takes; another client's lock still ends it.
+    const db::CommandTimeout noLimit(*db, 0);
     const int steps = db::Schema::migrate(*db);
     out << (steps == 0 ? "schema is current\n" : QStringLiteral("ran %1 migration steps\n").arg(steps));
     return Success;
@@ -231,8 +234,11 @@ int cmdDemo(const QStringList& args, QTextStream& out)
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
     requireCurrentSchema(*db);
     const auto summary = app::Provisioning::demo(*db, password);
-    out << "demo course " << summary.courseId << "; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
-    return Success;
+    const DemoSamples::Outcome samples = DemoSamples::import(*db, summary, out);
+    app::Provisioning::setDemoScores(*db, summary.courseId);
+    out << "demo course " << summary.courseId << " with " << samples.questions
+        << " questions; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
+    return samples.complete ? Success : Stopped;
 }
 
 int cmdDefaultDb(QTextStream& out)

@@ -1,0 +1,49 @@
+#include "korvoctl/DemoSamples.h"
+
+#include "korvoctl/ConsoleDialogs.h"
+
+#include "exchange/WordImport.h"
+#include "word/DocxPackage.h"
+#include "word/WordError.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace korvo::ctl::DemoSamples {
+
+QByteArray document(const QString& fileName)
+{
+    QFile file(QStringLiteral(":/demo/") + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+Outcome import(db::Database& db, const app::Provisioning::DemoSummary& demo, QTextStream& out)
+{
+    ConsoleDialogs console(out);
+    DialogScope scope(&console);
+    Outcome outcome;
+    for (const app::Provisioning::DemoCatalogue& catalogue : demo.samples) {
+        const QByteArray bytes = document(catalogue.sampleDocument);
+        if (bytes.isEmpty())
+            throw std::runtime_error(QStringLiteral("the sample document %1 is missing")
+                                         .arg(catalogue.sampleDocument)
+                                         .toStdString());
+        word::DocxPackage sample;
+        try {
+            sample = word::DocxPackage::fromBytes(bytes);
+        } catch (const word::WordError& e) {
+            throw std::runtime_error(QStringLiteral("the sample document %1 cannot be read: %2")
+                                         .arg(catalogue.sampleDocument, e.message())
+                                         .toStdString());
+        }
+        exchange::WordImport wordImport(db, demo.courseId, exchange::ImportVariant::Parameters);
+        const exchange::WordImport::Outcome imported = wordImport.importDocument(catalogue.id, sample);
+        outcome.questions += int(imported.questionIds.size());
+        outcome.complete = outcome.complete && imported.completed;
+    }
+    return outcome;
+}
+
+} // namespace korvo::ctl::DemoSamples

@@ -17,6 +17,13 @@ public:
         return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" LIKE ?"); }
+    // A deferred transaction that reads first and writes later fails at once ("database is locked")
+    // when another connection committed in between; an immediate one waits through the busy time-out.
+    QString beginTransaction(bool write) const override
+    {
+        return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    }
+    QString lockRows() const override { return {}; }
 
     SqlCondition containsText(int courseId, const QString& alias, FullText::Column column,
                               const QString& term) const override
@@ -71,6 +78,8 @@ public:
                               "AND tablename = lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
+    QString beginTransaction(bool) const override { return QStringLiteral("BEGIN"); }
+    QString lockRows() const override { return QStringLiteral(" FOR UPDATE"); }
 
     SqlCondition containsText(int, const QString& alias, FullText::Column column,
                               const QString& term) const override

@@ -41,6 +41,14 @@ public:
     // Case-insensitive substring match of column against a bound pattern.
     virtual QString likeInsensitive(const QString& column) const = 0;
 
+    // The statement that begins a transaction. A write transaction takes the engine's write lock at once
+    // where the engine has one (SQLite), so that it waits its turn instead of failing half-way when
+    // another client wrote first; a reading one shares the database with writers.
+    virtual QString beginTransaction(bool write) const = 0;
+    // Appended to a SELECT: locks the rows it returns until the transaction ends. Empty where a write
+    // transaction already holds the whole database (SQLite).
+    virtual QString lockRows() const = 0;
+
     // A condition on a row of the course's question table (named alias in the statement) that holds when
     // the plain text of column contains term exactly as given, Latin letters in either case; '%', '_'
     // and quotes in term are plain characters. Uses the course's full-text index (FullText) where it

@@ -15,18 +15,23 @@ namespace Provisioning {
 
 inline const QString AdminLogin = QStringLiteral("admin");
 
-// Creates the schema, department 1 and account 0 in an empty database, in one transaction.
-// Throws DbError; refuses (throws) a database that already has a schema.
+// Creates the schema, department 1 and account 0 in an empty database, all in one transaction: a
+// failure leaves the database empty, ready for another try. Throws DbError; refuses (throws) an empty
+// password and a database that already has a schema.
 void init(db::Database& db, const QString& adminPassword);
 
 struct DemoSummary
 {
     int courseId = 0;
     QStringList logins;
+    QStringList passwords; // of the logins in the same order, to be shown once; only hashes are stored
 };
-// A demo course with a small catalogue tree and a few users with rights, all with demoPassword, in one
-// transaction. Throws DbError (and writes nothing) when a demo account is taken.
-DemoSummary demo(db::Database& db, const QString& demoPassword);
+// A demo course with a small catalogue tree and a few users with rights, each with a password of its
+// own made up here, in one transaction. Throws DbError (and writes nothing) when a demo account is
+// taken.
+DemoSummary demo(db::Database& db);
+
+inline constexpr int DemoPasswordLength = 12;
 
 } // namespace Provisioning
 } // namespace korvo::app

@@ -15,6 +15,22 @@ void ensureSodium()
         throw std::runtime_error("libsodium cannot be initialised");
 }
 
+// Compares a legacy clear text without telling by the time taken how much of it matched or how long
+// it is: both sides are digested to the same length and the digests compared in constant time.
+bool sameClearText(const QString& stored, const QString& password)
+{
+    ensureSodium();
+    const QByteArray a = stored.toUtf8();
+    const QByteArray b = password.toUtf8();
+    unsigned char da[crypto_generichash_BYTES];
+    unsigned char db[crypto_generichash_BYTES];
+    crypto_generichash(da, sizeof da, reinterpret_cast<const unsigned char*>(a.constData()),
+                       quint64(a.size()), nullptr, 0);
+    crypto_generichash(db, sizeof db, reinterpret_cast<const unsigned char*>(b.constData()),
+                       quint64(b.size()), nullptr, 0);
+    return sodium_memcmp(da, db, sizeof da) == 0;
+}
+
 } // namespace
 
 void setCost(Cost cost)
@@ -44,7 +60,7 @@ bool isHash(const QString& stored)
 bool verify(const QString& stored, const QString& password)
 {
     if (!isHash(stored))
-        return stored == password;
+        return sameClearText(stored, password);
     ensureSodium();
     const QByteArray h = stored.toLatin1();
     const QByteArray p = password.toUtf8();

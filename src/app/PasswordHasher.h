@@ -17,7 +17,8 @@ void setCost(Cost cost);
 
 QString hash(const QString& password);
 bool isHash(const QString& stored);
-// True when password matches stored, be it a hash or a legacy clear text (compared exactly).
+// True when password matches stored, be it a hash or a legacy clear text (compared exactly, in
+// constant time).
 bool verify(const QString& stored, const QString& password);
 
 } // namespace PasswordHasher

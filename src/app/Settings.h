@@ -43,8 +43,9 @@ public:
     bool writeServerAddresses(const QString& web, const QString& watch);
     bool writeAutoCheckIP(bool on);
     bool writeLocalIP(const QString& ip);
-    // Server, IsNTLogin, UserID and PassWord (scrambled).
-    bool writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password);
+    // Server, IsNTLogin, UserID and PassWord (scrambled), RequireTLS.
+    bool writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password,
+                    bool requireTls);
 
     // Key paths of the values.
     static inline const QString RootKey = QStringLiteral("software/KorvoDb");
@@ -52,6 +53,8 @@ public:
     static inline const QString NtLoginKey = QStringLiteral("software/KorvoDb/IsNTLogin");
     static inline const QString UserIdKey = QStringLiteral("software/KorvoDb/UserID");
     static inline const QString PasswordKey = QStringLiteral("software/KorvoDb/PassWord");
+    // Whether the connection to a network server must be encrypted (TLS); false when missing.
+    static inline const QString RequireTlsKey = QStringLiteral("software/KorvoDb/RequireTLS");
     static inline const QString WebServerKey = QStringLiteral("software/KorvoDb/WebAppSvrIP/WebAppSvrIP");
     static inline const QString AppServerKey = QStringLiteral("software/KorvoDb/AppSvrIP/AppSvrIP");
     static inline const QString WatchServerKey =

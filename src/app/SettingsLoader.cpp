@@ -46,6 +46,7 @@ void SettingsLoader::run()
     }
     m_session.ServerName = values.server;
     m_session.IsNTLogin = values.ntLogin;
+    m_session.RequireTls = values.requireTls;
     m_session.DbLogin = values.login;
     m_session.DbPassword = values.password;
     m_session.WebServerIP = values.webServerIP;
@@ -66,8 +67,8 @@ void SettingsLoader::run()
     m_session.LocalIP = values.autoCheckIP ? LocalAddresses::autoDetect(detectOnce) : values.localIP;
 
     m_session.Connected = false;
-    const auto url =
-        m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
+    const auto url = m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword,
+                                  m_session.IsNTLogin, m_session.RequireTls);
     switch (ServerConnection::open(url)) {
     case ServerConnection::Outcome::Connected:
         m_session.Connected = true;

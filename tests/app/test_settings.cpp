@@ -83,6 +83,7 @@ protected:
         v.server = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("exam.sqlite"));
         v.login = QStringLiteral("考务员");
         v.password = QStringLiteral("p@ss word");
+        v.requireTls = true; // means nothing for a file, and is kept all the same
         v.webServerIP = v.appServerIP = QStringLiteral("10.1.1.1");
         v.watchServerIP = QStringLiteral("10.2.2.2");
         v.autoCheckIP = false;
@@ -124,6 +125,8 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultPrivatelyAndConnectsToTheEmbedd
     EXPECT_FALSE(raw.value(QStringLiteral("software/KorvoDb/DialUp/ISDialUp")).toBool());
     EXPECT_TRUE(raw.contains(QStringLiteral("software/KorvoDb/DialUp/RASEntryName")));
     EXPECT_TRUE(raw.value(QStringLiteral("software/KorvoDb/DialUp/RASEntryName")).toString().isEmpty());
+    EXPECT_TRUE(raw.contains(QStringLiteral("software/KorvoDb/RequireTLS")));
+    EXPECT_FALSE(raw.value(QStringLiteral("software/KorvoDb/RequireTLS")).toBool());
 
     EXPECT_TRUE(session.Connected);
     EXPECT_TRUE(TDataModule1::instance().isConnected());
@@ -164,6 +167,7 @@ TEST_F(SettingsTest, LaterStartsReadTheStoredValues)
     EXPECT_EQ(session.ServerName, stored.server);
     EXPECT_EQ(session.DbLogin, stored.login);
     EXPECT_EQ(session.DbPassword, stored.password);
+    EXPECT_TRUE(session.RequireTls);
     EXPECT_EQ(session.WebServerIP, QStringLiteral("10.1.1.1"));
     EXPECT_EQ(session.WatchServerIP, QStringLiteral("10.2.2.2"));
     EXPECT_EQ(session.LocalIP, QStringLiteral("10.0.0.5")) << "stored address, not detected";
@@ -362,6 +366,24 @@ TEST_F(SettingsEditorTest, FailedAttemptKeepsTheOldSettingsAndReopensTheOldConne
     EXPECT_EQ(TDataModule1::instance().connection().engine(), db::Engine::SQLite);
     EXPECT_EQ(session.DbLogin, QStringLiteral("examuser"));
     EXPECT_EQ(Settings(iniPath()).read(Settings::defaults(dataDir(), {})).server, goodInput().server);
+}
+
+TEST_F(SettingsEditorTest, RequiredTlsIsSavedWithTheLoginAndUsedFromThenOn)
+{
+    Settings settings(iniPath());
+    ServerSettingsEditor editor(session, settings);
+    ServerSettingsInput in = goodInput();
+    in.requireTls = true;
+    ASSERT_TRUE(accept(editor, in).accepted);
+    EXPECT_TRUE(session.RequireTls);
+    EXPECT_TRUE(settings.read(Settings::defaults(dataDir(), {})).requireTls);
+    in.server = QStringLiteral("dbserver:6543");
+    EXPECT_EQ(editor.targetFor(in)->sslMode, QStringLiteral("require"));
+
+    in = goodInput();
+    ASSERT_TRUE(accept(editor, in).accepted);
+    EXPECT_FALSE(session.RequireTls);
+    EXPECT_FALSE(settings.read(Settings::defaults(dataDir(), {})).requireTls);
 }
 
 TEST_F(SettingsEditorTest, ChosenExamAddressIsUsedAtOnceAndKeptForTheNextStart)

@@ -57,9 +57,15 @@ QString QuestionOutput::parameterLine(OutputLayout layout, const QuestionParamet
 
 std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout layout)
 {
+    return build(QList<int>{muluId}, layout, false);
+}
+
+std::optional<word::DocxPackage> QuestionOutput::build(const QList<int>& muluIds, OutputLayout layout,
+                                                       bool numbered)
+{
     const QString table = db::courseTable(db::CourseTable::Stid, m_courseId);
     QList<Row> rows;
-    {
+    for (int muluId : muluIds) {
         QSqlQuery q =
             m_db.exec(QStringLiteral("SELECT ST_ID, TX, NANDU, ZHISHI, ZHONGYAO, ANSWERCOUNT FROM ") + table +
                           QStringLiteral(" WHERE MULU_ID = ? ORDER BY ST_ID"),
@@ -81,6 +87,7 @@ std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout 
     builder.typeParagraph();
     builder.typeParagraph();
     // One question's documents at a time: a large catalogue is never held in memory twice.
+    int number = 0;
     for (const Row& r : rows) {
         QSqlQuery q = m_db.exec(
             QStringLiteral("SELECT ST_NR, ST_DA FROM ") + table + QStringLiteral(" WHERE ST_ID = ?"), {r.id});
@@ -89,7 +96,9 @@ std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout 
         const QByteArray question = q.value(0).toByteArray();
         const QByteArray answer = q.value(1).toByteArray();
         q.finish();
+        const QString numberText = numbered ? QStringLiteral("%1. ").arg(++number) : QString();
         if (layout == OutputLayout::Plain) {
+            builder.typeText(numberText);
             insertStored(builder, question);
             builder.typeText(QStringLiteral("答案："));
             insertStored(builder, answer);
@@ -99,6 +108,7 @@ std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout 
         builder.typeText(parameterLine(layout, r.parameters));
         builder.typeParagraph();
         builder.typeParagraph();
+        builder.typeText(numberText);
         insertStored(builder, question);
         builder.typeParagraph();
         insertStored(builder, answer);

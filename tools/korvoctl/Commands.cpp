@@ -1,5 +1,7 @@
 #include "korvoctl/Commands.h"
 
+#include "korvoctl/DatabaseFile.h"
+
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
 #include "db/CourseStore.h"
@@ -16,6 +18,7 @@ namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -29,7 +32,10 @@ const char* const Usage =
     "           [--invigilate] [--grade] [--query-scores] [--course C:ST,STMULU,SJ,SJMULU]...\n"
     "  demo --db DB --password PW            fill a demo course, catalogues and users\n"
     "  default-db                            print the embedded database the client uses by default\n"
-    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import questions\n"
+    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] [--max-stored-mb N] FILE\n"
+    "                                        import questions (N: the most the import may store, default the\n"
+    "                                        setting software/KorvoDb/Import/MaxStoredMB or 512)\n"
+    "  export-word --db DB --course C --catalogue M FILE.docx   write the questions of a catalogue subtree\n"
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
@@ -156,6 +162,8 @@ int cmdInit(const QStringList& args, QTextStream& out)
     const QString password = readPassword(o.required(QStringLiteral("admin-password")));
     if (password.isEmpty())
         throw UsageError{QStringLiteral("the administrator password must not be empty")};
+    if (!makePrivateDatabaseFile(o.required(QStringLiteral("db"))))
+        throw UsageError{QStringLiteral("the database file cannot be made readable by its owner only")};
     auto db = openDatabase(o.required(QStringLiteral("db")), true);
     app::Provisioning::init(*db, password);
     out << "initialised " << db->url().displayText() << "; log in as 'admin'\n";
@@ -271,6 +279,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))
             return cmdImportBank(rest, out, err);
+        if (command == QLatin1String("export-word"))
+            return cmdExportWord(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

@@ -61,8 +61,9 @@ bool ArchiveInput::nextVolume(int disk, const DiskRequest& request)
     // A volume is read only when someone was asked for it: the archive alone never makes the reader
     // open another file.
     if (!request)
-        throw ArchiveFailure{CannotReadArchive,
-                             QStringLiteral("the archive goes on in volume %1, which was not asked for").arg(disk)};
+        throw ArchiveFailure{
+            CannotReadArchive,
+            QStringLiteral("the archive goes on in volume %1, which was not asked for").arg(disk)};
     // Ask until the volume is there, as one asks for a disk to be inserted.
     for (int asked = 0;; ++asked) {
         if (!request(quint16(disk)))

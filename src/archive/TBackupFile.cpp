@@ -121,7 +121,8 @@ bool TBackupFile::reportProgress(const QString& fileName, qint64 done, qint64 to
     if (!m_onProgress)
         return true;
     // A run over nothing but empty files is complete once it is done.
-    const int percent = total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : (done >= total ? 100 : 0);
+    const int percent =
+        total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : (done >= total ? 100 : 0);
     bool proceed = true;
     m_onProgress(fileName, percent, proceed);
     if (!proceed)

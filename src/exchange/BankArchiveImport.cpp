@@ -1,5 +1,6 @@
 #include "exchange/BankArchiveImport.h"
 
+#include "archive/TBackupFile.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
@@ -8,7 +9,6 @@
 #include "exchange/StoredDocumentCheck.h"
 #include "exchange/TableFileError.h"
 #include "exchange/TableFileReader.h"
-#include "archive/TBackupFile.h"
 #include "questionbank/QuestionCatalogueRights.h"
 
 #include <QDateTime>
@@ -240,12 +240,15 @@ BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path
     // copies among it) is read past.
     const QList<QPair<QString, QString>> documents = {{QStringLiteral("ST_NR"), QStringLiteral("题目")},
                                                       {QStringLiteral("ST_DA"), QStringLiteral("答案")}};
-    QList<bool> keep = reader.keeping({QStringLiteral("MULU_ID"), QStringLiteral("TX"),
-                                       documents[0].first, documents[1].first});
+    QList<bool> keep = reader.keeping(
+        {QStringLiteral("MULU_ID"), QStringLiteral("TX"), documents[0].first, documents[1].first});
     Checked checked;
     for (const TableFile::Column& c : reader.columns())
         checked.columns << c.name;
     QVariantList values;
+    // A document that does not open is said once the whole table has been read and found intact: a
+    // damaged table is a damaged table, whatever it breaks first.
+    std::optional<DamagedDocument> damagedDocument;
     report(BankArchiveProgress::Stage::Checking, 0, size);
     while (reader.next(values, keep)) {
         const std::optional<qint64> mulu = wholeNumber(values[muluAt]);
@@ -260,18 +263,19 @@ BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path
         }
         for (const auto& [column, kind] : documents) {
             const int at = reader.columnIndex(column);
-            if (at < 0 || values[at].isNull())
+            if (damagedDocument || at < 0 || values[at].isNull())
                 continue;
-            if (const std::optional<QString> problem =
-                    StoredDocumentCheck::problem(values[at].toByteArray()))
-                throw DamagedDocument{
-                    BankArchiveTexts::damagedDocument(reader.rowsRead(), kind, *problem),
-                    QStringLiteral("question row %1: the %2 document does not open: %3")
-                        .arg(reader.rowsRead())
-                        .arg(column, *problem)};
+            if (const std::optional<QString> problem = StoredDocumentCheck::problem(values[at].toByteArray()))
+                damagedDocument =
+                    DamagedDocument{BankArchiveTexts::damagedDocument(reader.rowsRead(), kind, *problem),
+                                    QStringLiteral("question row %1: the %2 document does not open: %3")
+                                        .arg(reader.rowsRead())
+                                        .arg(column, *problem)};
         }
         report(BankArchiveProgress::Stage::Checking, reader.position(), size);
     }
+    if (damagedDocument)
+        throw *damagedDocument;
     checked.rows = reader.rowsRead();
     report(BankArchiveProgress::Stage::Checking, size, size);
     return checked;
@@ -345,8 +349,7 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
         const int id =
             int(m_db.insert(QStringLiteral("INSERT INTO ") + mulu +
                                 QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, ?, ?, ?)"),
-                            {c.name, parent, c.hasChildren, QStringLiteral("")},
-                            QStringLiteral("MULU_ID")));
+                            {c.name, parent, c.hasChildren, QStringLiteral("")}, QStringLiteral("MULU_ID")));
         questionbank::QuestionCatalogueRights::writeCreatorRights(m_db, m_courseId, m_userAccount, id);
         newIds.insert(c.oldId, id);
         created << id;

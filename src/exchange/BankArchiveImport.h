@@ -21,9 +21,9 @@ struct BankArchiveCatalogue;
 // anything written: every catalogue, its creator rights and every question in one transaction, so an
 // import either arrives whole or leaves the database as it was. Catalogue and question ids are new;
 // the old ids are mapped to the new ones in memory, and each question goes to the new id of its own
-// catalogue. Every stored document must open, and imported catalogues carry no access password. Nothing is staged in a shared table, so imports on several connections at once do not
-// meet. Questions are written in batches of rows from the file as it is read: memory stays at a
-// batch, whatever the size of the bank.
+// catalogue. Every stored document must open, and imported catalogues carry no access password. Nothing is
+// staged in a shared table, so imports on several connections at once do not meet. Questions are written in
+// batches of rows from the file as it is read: memory stays at a batch, whatever the size of the bank.
 class BankArchiveImport
 {
 public:

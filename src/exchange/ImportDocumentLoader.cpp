@@ -28,8 +28,9 @@ word::DocxPackage ImportDocumentLoader::load(const QString& path)
     file.close();
     if (head.startsWith(OleSignature)) {
         if (size > maxLegacySize())
-            throw word::WordError(word::WordError::Code::TooLarge,
-                                  QStringLiteral("%1 has %2 bytes, more than %3").arg(path).arg(size).arg(maxLegacySize()));
+            throw word::WordError(
+                word::WordError::Code::TooLarge,
+                QStringLiteral("%1 has %2 bytes, more than %3").arg(path).arg(size).arg(maxLegacySize()));
         const QByteArray docx = word::OfficeBridge().docToDocx(path);
         return word::DocxPackage::fromBytes(docx);
     }

@@ -29,8 +29,8 @@ bool ImportSpool::rewind()
 
 bool ImportSpool::readNext(ImportedQuestion& q)
 {
-    m_stream >> q.questionDocx >> q.answerDocx >> q.questionWeb >> q.answerWeb >> q.nrText >> q.questionPlain >>
-        q.answerPlain;
+    m_stream >> q.questionDocx >> q.answerDocx >> q.questionWeb >> q.answerWeb >> q.nrText >>
+        q.questionPlain >> q.answerPlain;
     return m_stream.status() == QDataStream::Ok;
 }
 

@@ -3,6 +3,7 @@
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "exchange/CourseParameterIds.h"
+#include "word/BodyUnits.h"
 #include "word/DocumentBuilder.h"
 
 #include <QList>
@@ -28,6 +29,14 @@ void insertStored(word::DocumentBuilder& builder, const QByteArray& bytes)
         return;
     word::DocxPackage doc = word::DocxPackage::fromBytes(bytes);
     builder.insertDocument(doc);
+}
+
+// A question that continued its number's paragraph leaves the cursor at its end; what follows starts
+// in a paragraph of its own, as after a question inserted into an empty paragraph.
+void leaveNumberedQuestion(word::DocumentBuilder& builder)
+{
+    if (!word::BodyUnits::isBlank(builder.currentParagraph()))
+        builder.typeParagraph();
 }
 
 } // namespace
@@ -100,6 +109,8 @@ std::optional<word::DocxPackage> QuestionOutput::build(const QList<int>& muluIds
         if (layout == OutputLayout::Plain) {
             builder.typeText(numberText);
             insertStored(builder, question);
+            if (numbered)
+                leaveNumberedQuestion(builder);
             builder.typeText(QStringLiteral("答案："));
             insertStored(builder, answer);
             builder.typeParagraph();
@@ -110,6 +121,8 @@ std::optional<word::DocxPackage> QuestionOutput::build(const QList<int>& muluIds
         builder.typeParagraph();
         builder.typeText(numberText);
         insertStored(builder, question);
+        if (numbered)
+            leaveNumberedQuestion(builder);
         builder.typeParagraph();
         insertStored(builder, answer);
         builder.typeParagraph();

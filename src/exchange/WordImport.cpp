@@ -7,9 +7,9 @@
 #include "exchange/CourseParameterIds.h"
 #include "exchange/ImportDocumentLoader.h"
 #include "exchange/ImportPlanner.h"
+#include "exchange/ImportSpool.h"
 #include "exchange/ImportTexts.h"
 #include "exchange/ImportedQuestionBuilder.h"
-#include "exchange/ImportSpool.h"
 #include "exchange/ImportedQuestionWriter.h"
 #include "word/WordError.h"
 

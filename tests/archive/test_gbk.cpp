@@ -5,6 +5,7 @@
 
 #include "archive/GbkCodec.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,13 +18,21 @@ using namespace korvo::archive::test;
 
 namespace {
 
+// The system's Python when there is one: a version manager's wrapper on PATH can take seconds to start.
+QString python()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system
+                                            : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
 const QString Tool = QStringLiteral(KORVO_SOURCE_DIR "/tests/archive/bck_tool.py");
 
 // Runs the tool; its standard output, or nothing when it failed.
 std::optional<QByteArray> runTool(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{Tool} + args);
+    p.start(python(), QStringList{Tool} + args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "bck_tool.py failed: " << p.readAllStandardError().toStdString();
         return std::nullopt;
@@ -36,7 +45,7 @@ class ArchiveGbk : public testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        if (python().isEmpty())
             GTEST_SKIP() << "python3 is not installed";
         if (!GbkCodec::available())
             GTEST_SKIP() << "Qt has no GBK converter (ICU missing)";
@@ -103,7 +112,8 @@ TEST_F(ArchiveGbk, NameWithoutGbkFormIsRefused)
 {
     const QString archive = dir.filePath("emoji.bck");
     TBackupFile backup;
-    EXPECT_FALSE(backup.backupItems({BackupItem::fromData(QStringLiteral("smile\U0001F600.txt"), "x")}, archive));
+    EXPECT_FALSE(
+        backup.backupItems({BackupItem::fromData(QStringLiteral("smile\U0001F600.txt"), "x")}, archive));
     EXPECT_EQ(backup.lastError(), CannotWriteArchive);
     EXPECT_FALSE(QFile::exists(archive));
 }

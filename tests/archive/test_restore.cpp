@@ -327,8 +327,8 @@ TEST(ArchiveBackup, TargetMustBeARegularFile)
     writeFile(archive, "older");
     QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(backup.backupItems(items, archive));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFile::permissions(archive) & others, QFile::Permissions());
     EXPECT_TRUE(QFile::permissions(archive) & QFile::ReadOwner);
 }

@@ -18,7 +18,8 @@ int exportWord(const QStringList& args, QTextStream& out, QTextStream& err)
     const QStringList names = {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")};
     const NamedArguments parsed =
         parseNamedArguments(args, names, names, QStringLiteral("name exactly one document to write"));
-    const int course = wholeNumber(QStringLiteral("course"), parsed.values.value(QStringLiteral("course")), 1);
+    const int course =
+        wholeNumber(QStringLiteral("course"), parsed.values.value(QStringLiteral("course")), 1);
     const int catalogue =
         wholeNumber(QStringLiteral("catalogue"), parsed.values.value(QStringLiteral("catalogue")), 1);
 

@@ -73,12 +73,12 @@ struct ImportArguments
 
 ImportArguments parseArguments(const QStringList& args)
 {
-    const NamedArguments parsed = parseNamedArguments(
-        args,
-        {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"), QStringLiteral("variant"),
-         QStringLiteral("max-stored-mb")},
-        {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
-        QStringLiteral("name exactly one document to import"));
+    const NamedArguments parsed =
+        parseNamedArguments(args,
+                            {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"),
+                             QStringLiteral("variant"), QStringLiteral("max-stored-mb")},
+                            {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
+                            QStringLiteral("name exactly one document to import"));
     const QHash<QString, QString>& values = parsed.values;
 
     ImportArguments a;

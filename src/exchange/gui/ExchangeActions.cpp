@@ -10,10 +10,10 @@
 #include "exchange/WordImport.h"
 #include "exchange/gui/DocumentDelivery.h"
 #include "exchange/gui/ImportProgressDialog.h"
-#include "word/WordError.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionBankHost.h"
 #include "ui/DialogService.h"
+#include "word/WordError.h"
 
 #include <QApplication>
 #include <QFileInfo>

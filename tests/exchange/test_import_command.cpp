@@ -125,6 +125,16 @@ TEST_P(ImportCommandTest, StoredSizeLimitRefusesTheWholeImport)
     EXPECT_EQ(stored().size(), 6);
     EXPECT_EQ(
         run({QStringLiteral("--max-stored-mb"), QStringLiteral("0")}, QStringLiteral("params.docx")).code, 2);
+
+    // One picture in every question: some 3 MB to store from a 2 KB document.
+    catalogue = addCatalogue(QStringLiteral("pictures"));
+    const Result refused = run({QStringLiteral("--max-stored-mb"), QStringLiteral("1")},
+                               QStringLiteral("repeated-picture.docx"));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.lines,
+              QStringList{QStringLiteral("导入的试题文档及其网页副本将超过1MB的上限，没有导入任何试题。"
+                                         "请拆分文档或减少重复的图片后再导入。")});
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 // korvoctl export-word: the questions of a catalogue subtree, numbered, each with "答案：" and its answer.

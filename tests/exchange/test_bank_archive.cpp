@@ -715,6 +715,15 @@ TEST_P(BankArchiveTest, StoredDocumentsThatDoNotOpenAreRefused)
     }
 }
 
+// An archive that cannot even be opened ends the import with the archive's own error alone.
+TEST_P(BankArchiveTest, ArchiveThatCannotBeOpenedSaysOnlyItsError)
+{
+    const BankArchiveImport::Outcome o = importInto(source, archivePath(QStringLiteral("missing.bck")));
+    EXPECT_EQ(o.result, BankArchiveImport::Result::WrongFile);
+    EXPECT_EQ(o.archiveError, QStringLiteral("Cannot read archive"));
+    EXPECT_TRUE(o.message.isEmpty());
+}
+
 // A bank archive is one file: volume records in it never make the import read the files beside it.
 TEST_P(BankArchiveTest, VolumesBesideTheArchiveAreNotRead)
 {

@@ -3,6 +3,8 @@
 
 #include "korvoctl/CommandLine.h"
 
+#include "korvoctl/DatabaseFile.h"
+
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
 #include "db/CourseStore.h"
@@ -19,6 +21,7 @@ namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -35,10 +38,11 @@ const char* const Usage =
     "  demo --db DB                          fill a demo course with catalogues, sample questions and users;\n"
     "                                        prints each user's password once\n"
     "  default-db                            print the embedded database the client uses by default\n"
-    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import "
-    "questions\n"
-    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its "
-    "questions\n"
+    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain]\n"
+    "           [--max-stored-mb N] FILE  import questions; N MB at most are stored (default: the\n"
+    "                                        setting software/KorvoDb/Import/MaxStoredMB, else 512)\n"
+    "  export-word --db DB --course C --catalogue M FILE.docx   write a catalogue subtree's questions\n"
+    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
@@ -161,6 +165,8 @@ int cmdInit(const QStringList& args, QTextStream& out)
     const QString password = readSecret(o.required(QStringLiteral("admin-password")));
     if (password.isEmpty())
         throw UsageError{QStringLiteral("the administrator password must not be empty")};
+    if (!makePrivateDatabaseFile(o.required(QStringLiteral("db"))))
+        throw UsageError{QStringLiteral("the database file cannot be made readable by its owner only")};
     auto db = openDatabase(o.required(QStringLiteral("db")), true);
     app::Provisioning::init(*db, password);
     out << "initialised " << db->url().displayText() << "; log in as 'admin'\n";
@@ -299,6 +305,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))
             return cmdImportBank(rest, out, err);
+        if (command == QLatin1String("export-word"))
+            return cmdExportWord(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

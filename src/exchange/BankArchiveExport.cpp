@@ -92,7 +92,7 @@ BankArchiveExport::Outcome BankArchiveExport::exportCatalogues(const QList<int>&
     try {
         // The reads share one transaction. It is never committed: rolling it back also removes the
         // id table, on both engines.
-        db::Transaction tx(m_db);
+        db::Transaction tx(m_db, db::Transaction::Mode::Reading);
         const QString idTable = db::CatalogueTempTableName::make().identifier;
         m_db.createTempTable(idTable, QStringLiteral("MULU_ID INTEGER"));
         const QList<CatalogueRow> rows = readCatalogues(idTable, catalogueIds);

@@ -4,6 +4,7 @@
 #include "app/SettingsLoader.h"
 #include "app/gui/TUserLoginForm.h"
 #include "app/gui/TWaitMessageForm.h"
+#include "app/gui/WindowFactory.h"
 #include "client/WindowWiring.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ ClientStart::ClientStart()
 ClientStart::~ClientStart()
 {
     m_login.reset();
+    // The wiring refers to this object's settings.
+    app::WindowFactory::instance() = app::WindowFactory();
     ui::DialogService::install(nullptr);
     QApplication::removeTranslator(&m_qtTranslations);
 }

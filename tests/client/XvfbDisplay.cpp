@@ -13,15 +13,17 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvo::test {
 namespace {
 
 constexpr int ReadyTimeoutMs = 15000;
 
-// Runs program with args in a child that dies with this process; its output goes to logFile.
+// Runs program with args in a child that dies with this process; its output goes to logFile. The child
+// inherits the descriptors that are not close-on-exec.
 pid_t spawn(const QByteArray& program, const QList<QByteArray>& args, const QString& logFile,
-            const QByteArray& display = {}, int keepFd = -1)
+            const QByteArray& display = {})
 {
     const QByteArray log = QFile::encodeName(logFile);
     const pid_t parent = getpid();
@@ -40,7 +42,6 @@ pid_t spawn(const QByteArray& program, const QList<QByteArray>& args, const QStr
     const int in = open("/dev/null", O_RDONLY);
     if (in >= 0)
         dup2(in, STDIN_FILENO);
-    (void)keepFd; // inherited on purpose: no close-on-exec
     if (!display.isEmpty())
         setenv("DISPLAY", display.constData(), 1);
     std::vector<char*> argv;
@@ -133,7 +134,7 @@ bool XvfbDisplay::startServer(int number, const QString& logDir)
     m_server = spawn("Xvfb",
                      {QByteArray(":") + QByteArray::number(number), "-screen", "0", "1280x1024x24",
                       "-nolisten", "tcp", "-displayfd", QByteArray::number(ready[1])},
-                     logDir + QStringLiteral("/xvfb.log"), {}, ready[1]);
+                     logDir + QStringLiteral("/xvfb.log"));
     close(ready[1]);
     QByteArray answer;
     QDeadlineTimer deadline(ReadyTimeoutMs);

@@ -1,8 +1,10 @@
+#include "MimeParts.h"
 #include "WordTestUtil.h"
 
 #include "word/BodyUnits.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
+#include "word/MhtmlWriter.h"
 #include "word/OfficeBridge.h"
 #include "word/UnitTransfer.h"
 #include "word/WordError.h"
@@ -89,18 +91,38 @@ TEST(OfficeBridge, LegacyDocImportsAsDocx)
 {
     if (!OfficeBridge::isAvailable())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    OfficeBridge office(60000);
-    const QByteArray doc = office.convert(readFixture(QStringLiteral("sample.docx")), QStringLiteral("docx"),
-                                          QStringLiteral("doc:MS Word 97"));
-    ASSERT_TRUE(doc.startsWith("\xD0\xCF\x11\xE0")) << "an OLE compound file";
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("legacy.doc")));
-    f.open(QIODevice::WriteOnly);
-    f.write(doc);
-    f.close();
-    DocxPackage imported = DocxPackage::fromBytes(office.docToDocx(f.fileName()));
-    EXPECT_EQ(DocumentText::firstParagraph(imported), QStringLiteral("第一段：考试培训管理系统样本文档。\r"));
-    EXPECT_TRUE(DocumentText::plainText(imported).contains(QStringLiteral("第三项")));
+    const QByteArray doc = readFixture(QStringLiteral("legacy.doc"));
+    ASSERT_TRUE(OfficeBridge::isLegacyWord(doc)) << "an OLE compound file";
+    DocxPackage imported =
+        DocxPackage::fromBytes(OfficeBridge(60000).docToDocx(fixturePath(QStringLiteral("legacy.doc"))));
+    EXPECT_EQ(DocumentText::firstParagraph(imported), QStringLiteral("旧格式的试题文档。\r"));
+    EXPECT_TRUE(DocumentText::plainText(imported).contains(QStringLiteral("Word 97-2003 second paragraph.")));
+}
+
+// Web copies carry Windows metafiles (an equation's WMF preview, an EMF picture) as PNG, converted in
+// one LibreOffice run and remembered: writing the copy again needs no LibreOffice.
+TEST(OfficeBridge, WebCopiesShowMetafilesAsPng)
+{
+    if (!OfficeBridge::isAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    DocxPackage doc = loadFixture(QStringLiteral("word2013.docx"));
+    auto pictures = [](const QByteArray& mht) {
+        QStringList out;
+        for (const MimePart& p : parseMultipart(mht).mid(1))
+            out << QString::fromLatin1(p.headers.value("content-type")) +
+                       (p.body.startsWith("\x89PNG") ? QStringLiteral(" png") : QString());
+        return out;
+    };
+    const QStringList first = pictures(MhtmlWriter::write(doc));
+    EXPECT_EQ(first, QStringList(3, QStringLiteral("image/png png")));
+
+    const QByteArray saved = qgetenv("KORVO_SOFFICE");
+    qputenv("KORVO_SOFFICE", "/nonexistent/soffice");
+    EXPECT_EQ(pictures(MhtmlWriter::write(doc)), first);
+    if (saved.isNull())
+        qunsetenv("KORVO_SOFFICE");
+    else
+        qputenv("KORVO_SOFFICE", saved);
 }
 
 TEST(OfficeBridge, MissingLibreOfficeIsReportedNotFatal)

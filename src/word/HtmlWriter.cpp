@@ -151,40 +151,6 @@ struct Writer
 
     // ---- pictures -------------------------------------------------------------------------------
 
-    void convertMetafiles(pugi::xml_node body)
-    {
-        QStringList parts;
-        QList<MetafilePictures::Picture> pictures;
-        XmlWalk::elements(body, [&](pugi::xml_node n) {
-            const char* id = nullptr;
-            if (is(n, "a:blip"))
-                id = n.attribute("r:embed").value();
-            else if (is(n, "v:imagedata"))
-                id = n.attribute("r:id").value();
-            if (!id || !*id)
-                return;
-            const QString part = doc.targetPart(mainPart, str(id));
-            if (part.isEmpty() || parts.contains(part) ||
-                !MetafilePictures::isMetafile(doc.contentType(part), part))
-                return;
-            parts.append(part);
-            pictures.append({doc.partData(part), part.section(QLatin1Char('.'), -1).toLower()});
-        });
-        if (pictures.isEmpty())
-            return;
-        QList<QByteArray> png;
-        if (metafiles == HtmlWriter::Metafiles::Convert) {
-            png = MetafilePictures::toPng(pictures);
-        } else {
-            for (const MetafilePictures::Picture& p : pictures)
-                png.append(MetafilePictures::cached(p.data));
-        }
-        for (int i = 0; i < parts.size(); ++i) {
-            if (!png.at(i).isEmpty())
-                converted.insert(parts.at(i), png.at(i));
-        }
-    }
-
     // The picture to show for a relationship: the part itself, the PNG of a metafile, or a placeholder
     // naming the object. Empty data when the relationship leads nowhere.
     HtmlImage picture(const QString& relId, const QString& objectName, double widthPt, double heightPt,
@@ -716,7 +682,7 @@ struct Writer
 
     void body(pugi::xml_node body)
     {
-        convertMetafiles(body);
+        converted = MetafilePictures::forDocument(doc, metafiles == HtmlWriter::Metafiles::Convert);
         XmlWalk::tree(
             body, [this](pugi::xml_node n) { return enter(n); }, [this](pugi::xml_node n) { leave(n); });
     }

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
+#include <QStringList>
 
 #include <cstring>
 
@@ -174,10 +174,10 @@ QList<QByteArray> MetafilePictures::toPng(const QList<Picture>& pictures)
     return out;
 }
 
-void MetafilePictures::prepare(DocxPackage& document)
+QHash<QString, QByteArray> MetafilePictures::forDocument(DocxPackage& document, bool convert)
 {
     const QString main = document.mainPartName();
-    QSet<QString> seen;
+    QStringList parts;
     QList<Picture> pictures;
     XmlWalk::elements(document.body(), [&](pugi::xml_node n) {
         const char* id = nullptr;
@@ -188,13 +188,24 @@ void MetafilePictures::prepare(DocxPackage& document)
         if (!id || !*id)
             return;
         const QString part = document.targetPart(main, QString::fromUtf8(id));
-        if (part.isEmpty() || seen.contains(part) || !isMetafile(document.contentType(part), part))
+        if (part.isEmpty() || parts.contains(part) || !isMetafile(document.contentType(part), part))
             return;
-        seen.insert(part);
+        parts.append(part);
         pictures.append({document.partData(part), part.section(QLatin1Char('.'), -1).toLower()});
     });
-    if (!pictures.isEmpty())
-        toPng(pictures);
+    QList<QByteArray> png;
+    if (convert) {
+        png = toPng(pictures);
+    } else {
+        for (const Picture& p : pictures)
+            png.append(cached(p.data));
+    }
+    QHash<QString, QByteArray> out;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!png.at(i).isEmpty())
+            out.insert(parts.at(i), png.at(i));
+    }
+    return out;
 }
 
 QByteArray MetafilePictures::placeholderSvg(const QString& name, double widthPt, double heightPt)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,9 +27,12 @@ public:
 
     // PNG of each picture, in order; an empty entry where it could not be converted. Never throws.
     static QList<QByteArray> toPng(const QList<Picture>& pictures);
-    // Converts the metafile pictures of a document's body ahead of writing its web copies (or the
-    // copies of pieces of it).
-    static void prepare(DocxPackage& document);
+    // PNG of the metafile pictures of a document's body by part name, converted when `convert` (else
+    // only those remembered); pictures without one are left out. Throws WordError on damaged parts.
+    static QHash<QString, QByteArray> forDocument(DocxPackage& document, bool convert);
+    // Converts the metafile pictures of a document's body ahead of writing its web copies or those of
+    // pieces cut out of it (an import document, before its questions are saved).
+    static void prepare(DocxPackage& document) { forDocument(document, true); }
 
     // The PNG remembered for these bytes, or empty.
     static QByteArray cached(const QByteArray& metafile);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "word/PackageLimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
@@ -20,7 +22,7 @@ public:
     // Throws WordError (Corrupt, Doctype, TooLarge; TooDeep when elements nest deeper than maxDepth).
     static std::unique_ptr<pugi::xml_document> parse(const QByteArray& data, const QString& partName,
                                                      qint64 maxSize, int maxDepth = defaultMaxDepth);
-    static constexpr int defaultMaxDepth = 256;
+    static constexpr int defaultMaxDepth = PackageLimits{}.maxXmlDepth;
 
     // True when elements below `node` nest deeper than maxDepth (its children count as depth 1).
     static bool nestsDeeperThan(const pugi::xml_node& node, int maxDepth);

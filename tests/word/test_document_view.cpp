@@ -18,6 +18,7 @@
 #include "word/gui/TextFormatKeys.h"
 #include "word/gui/WordProcessorSession.h"
 #include "word/gui/XmlPayload.h"
+#include "word/gui/XmlPayloadTransfer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -778,6 +779,22 @@ TEST_F(DocumentViewTest, PaperModeFallsBackToTextWithoutLibreOffice)
         qunsetenv("KORVO_SOFFICE");
     else
         qputenv("KORVO_SOFFICE", saved);
+}
+
+// Carried XML may come from another program through the clipboard: it is held to the nesting bound of
+// package parts.
+TEST(XmlPayloadTransfer, DeeplyNestedPayloadsAreNotInserted)
+{
+    auto nested = [](int wrappers) {
+        XmlPayload p;
+        p.xml = QByteArray("<w:customXml>").repeated(wrappers) + "<w:p><w:r><w:t>x</w:t></w:r></w:p>" +
+                QByteArray("</w:customXml>").repeated(wrappers);
+        return p;
+    };
+    DocxPackage doc = DocxPackage::createEmpty();
+    XmlPayloadTransfer transfer(doc);
+    EXPECT_EQ(transfer.insert(nested(200), doc.body()).size(), 1);
+    EXPECT_TRUE(transfer.insert(nested(100000), doc.body()).isEmpty());
 }
 
 // A Word 97-2003 file is read through LibreOffice; without it the view says so and stays empty.

@@ -4,6 +4,7 @@
 #include "word/BodyUnits.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
+#include "word/MetafilePictures.h"
 #include "word/MhtmlWriter.h"
 #include "word/OfficeBridge.h"
 #include "word/UnitTransfer.h"
@@ -99,30 +100,31 @@ TEST(OfficeBridge, LegacyDocImportsAsDocx)
     EXPECT_TRUE(DocumentText::plainText(imported).contains(QStringLiteral("Word 97-2003 second paragraph.")));
 }
 
-// Web copies carry Windows metafiles (an equation's WMF preview, an EMF picture) as PNG, converted in
-// one LibreOffice run and remembered: writing the copy again needs no LibreOffice.
+// Web copies carry Windows metafiles (an equation's WMF preview, an EMF picture) as PNG: the pictures
+// of a document are converted in one LibreOffice run and remembered, so that the web copies written
+// afterwards (of the document, or of questions cut out of it) need LibreOffice no more.
 TEST(OfficeBridge, WebCopiesShowMetafilesAsPng)
 {
     if (!OfficeBridge::isAvailable())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     DocxPackage doc = loadFixture(QStringLiteral("word2013.docx"));
-    auto pictures = [](const QByteArray& mht) {
-        QStringList out;
-        for (const MimePart& p : parseMultipart(mht).mid(1))
-            out << QString::fromLatin1(p.headers.value("content-type")) +
-                       (p.body.startsWith("\x89PNG") ? QStringLiteral(" png") : QString());
-        return out;
-    };
-    const QStringList first = pictures(MhtmlWriter::write(doc));
-    EXPECT_EQ(first, QStringList(3, QStringLiteral("image/png png")));
+    MetafilePictures::prepare(doc);
 
     const QByteArray saved = qgetenv("KORVO_SOFFICE");
     qputenv("KORVO_SOFFICE", "/nonexistent/soffice");
-    EXPECT_EQ(pictures(MhtmlWriter::write(doc)), first);
+    const QByteArray mht = MhtmlWriter::write(doc);
     if (saved.isNull())
         qunsetenv("KORVO_SOFFICE");
     else
         qputenv("KORVO_SOFFICE", saved);
+
+    const QList<MimePart> parts = parseMultipart(mht);
+    ASSERT_EQ(parts.size(), 4); // the HTML, the PNG picture, the WMF and the EMF as PNG
+    for (const MimePart& p : parts.mid(1)) {
+        EXPECT_EQ(p.headers.value("content-type"), "image/png");
+        EXPECT_TRUE(p.body.startsWith("\x89PNG\r\n\x1a\n"));
+    }
+    EXPECT_TRUE(parts.at(2).headers.value("content-location").endsWith("/image002.png"));
 }
 
 TEST(OfficeBridge, MissingLibreOfficeIsReportedNotFatal)

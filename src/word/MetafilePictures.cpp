@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 #include <cstring>
@@ -177,6 +178,7 @@ QList<QByteArray> MetafilePictures::toPng(const QList<Picture>& pictures)
 QHash<QString, QByteArray> MetafilePictures::forDocument(DocxPackage& document, bool convert)
 {
     const QString main = document.mainPartName();
+    QSet<QByteArray> seenIds;
     QStringList parts;
     QList<Picture> pictures;
     XmlWalk::elements(document.body(), [&](pugi::xml_node n) {
@@ -185,8 +187,9 @@ QHash<QString, QByteArray> MetafilePictures::forDocument(DocxPackage& document, 
             id = n.attribute("r:embed").value();
         else if (!std::strcmp(n.name(), "v:imagedata"))
             id = n.attribute("r:id").value();
-        if (!id || !*id)
+        if (!id || !*id || seenIds.contains(QByteArray(id)))
             return;
+        seenIds.insert(QByteArray(id));
         const QString part = document.targetPart(main, QString::fromUtf8(id));
         if (part.isEmpty() || parts.contains(part) || !isMetafile(document.contentType(part), part))
             return;

@@ -114,6 +114,8 @@ private:
     void leave(pugi::xml_node node)
     {
         const char* n = node.name();
+        if (n[0] != 'w' || n[1] != ':')
+            return;
         if (isW(n, "p")) {
             m_fields.removeLast();
             m_out += QLatin1Char('\r');

@@ -383,7 +383,8 @@ TEST_P(PaperStoreTest, PickedQuestionsGoOnTopUntilADuplicateOrAMissingOneStopsTh
     PaperStore s = store();
     ASSERT_EQ(ManualComposition::add(list, s, {q[0].stId}).count, 1);
 
-    const ManualComposition::Added added = ManualComposition::add(list, s, {q[1].stId, q[2].stId, q[0].stId, q[3].stId});
+    const ManualComposition::Added added =
+        ManualComposition::add(list, s, {q[1].stId, q[2].stId, q[0].stId, q[3].stId});
     EXPECT_EQ(added.outcome, ManualComposition::Outcome::Duplicate);
     EXPECT_EQ(added.questionId, q[0].stId);
     EXPECT_EQ(added.count, 2);

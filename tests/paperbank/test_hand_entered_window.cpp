@@ -75,6 +75,20 @@ void trigger(QWidget& window, const QString& name)
     QCoreApplication::processEvents();
 }
 
+// Puts KORVO_SOFFICE back as it was.
+struct SavedSoffice
+{
+    QByteArray value = qgetenv("KORVO_SOFFICE");
+    bool wasSet = qEnvironmentVariableIsSet("KORVO_SOFFICE");
+    ~SavedSoffice()
+    {
+        if (wasSet)
+            qputenv("KORVO_SOFFICE", value);
+        else
+            qunsetenv("KORVO_SOFFICE");
+    }
+};
+
 class HandEnteredWindowTest : public test::DbTest
 {
 protected:
@@ -443,6 +457,14 @@ TEST_P(HandEnteredWindowTest, ATypesetResultShowsPagesAndSavesOnlyItsDocuments)
                   QStringLiteral(" SET SJ_NR = ?, SJ_DA = ?, SJ_NRDA = ?, Changed = ? WHERE SJ_ID = ?"),
               {docx(QStringLiteral("排版试卷")), docx(QStringLiteral("排版答案")),
                docx(QStringLiteral("排版复习")), true, composed});
+    // The pages LibreOffice lays out are the same on both engines: wait for them once. Otherwise, and
+    // once they have been checked, the view is told LibreOffice is missing, so that no conversion is
+    // left running behind the test.
+    const bool layOut = GetParam() == db::Engine::SQLite && word::OfficeBridge::isAvailable();
+    const SavedSoffice restoreOffice;
+    const auto withoutOffice = [] { qputenv("KORVO_SOFFICE", "/nonexistent/soffice"); };
+    if (!layOut)
+        withoutOffice();
     bool shown = false;
     test::onNextModal(
         [&](QWidget* e) {
@@ -455,7 +477,7 @@ TEST_P(HandEnteredWindowTest, ATypesetResultShowsPagesAndSavesOnlyItsDocuments)
             EXPECT_EQ(editorForm->view()->mode(), word::DocumentView::Mode::Paper);
             EXPECT_FALSE(editorForm->view()->isEditable());
             EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("当前试卷自动排版完毕！")));
-            if (word::OfficeBridge::isAvailable()) {
+            if (layOut) {
                 // LibreOffice lays the pages out; the view shows them.
                 auto* pages = editorForm->view()->findChild<word::PaperView*>();
                 ASSERT_TRUE(pages);
@@ -468,6 +490,7 @@ TEST_P(HandEnteredWindowTest, ATypesetResultShowsPagesAndSavesOnlyItsDocuments)
                         << (failed.isEmpty() ? "" : failed.first().first().toString().toStdString());
                 }
                 EXPECT_EQ(pages->pageCount(), 1);
+                withoutOffice();
             }
             trigger(*editorForm, QStringLiteral("FxEdit"));
             EXPECT_EQ(editorForm->windowTitle(), QStringLiteral("试卷排版打印:复习卷正文"));

@@ -1,7 +1,7 @@
 // Printing through a private CUPS server: the test starts its own cupsd (configuration, spool and a
 // socket in a temporary folder), adds PDF queues that write to a file there and checks the printed
-// pages with poppler's tools. Skipped with a message when cupsd, the PDF driver or LibreOffice is
-// missing.
+// pages with poppler's tools. Skipped with a message when cupsd or the PDF driver is missing; the
+// paper editor's printing also needs LibreOffice.
 
 #include "TestDatabase.h"
 
@@ -17,12 +17,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -328,6 +332,26 @@ QByteArray threePages()
     return package.toBytes();
 }
 
+// The same three pages drawn by Qt: the printing system's part is tested without LibreOffice.
+QByteArray threePagesPdf()
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        const char* const markers[] = {"KORVO-PAGE-ONE", "KORVO-PAGE-TWO", "KORVO-PAGE-THREE"};
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(QPointF(200, 400), QLatin1String(markers[page]));
+        }
+    }
+    return pdf;
+}
+
 class CupsPrintingTest : public testing::Test
 {
 protected:
@@ -365,15 +389,6 @@ protected:
         if (!skipReason.isEmpty())
             GTEST_SKIP() << skipReason.toStdString();
     }
-    // The three-page document as LibreOffice prints it; skips without LibreOffice.
-    QByteArray renderedThreePages()
-    {
-        if (!word::OfficeBridge::isAvailable())
-            return {};
-        if (rendered.isEmpty())
-            rendered = PaperPrinter().render(threePages());
-        return rendered;
-    }
     // Waits for the job and returns the printed file.
     QString printed(int job, const QString& file)
     {
@@ -383,7 +398,6 @@ protected:
 
     static inline PrivateCups* cups = nullptr;
     static inline QString skipReason;
-    static inline QByteArray rendered;
 };
 
 TEST_F(CupsPrintingTest, PrintersComeFromCupsAndTheChosenOneBecomesTheDefault)
@@ -407,10 +421,8 @@ TEST_F(CupsPrintingTest, PrintersComeFromCupsAndTheChosenOneBecomesTheDefault)
 
 TEST_F(CupsPrintingTest, TheAskedPagesArePrinted)
 {
-    const QByteArray pdf = renderedThreePages();
-    if (pdf.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    EXPECT_EQ(PaperPrinter::pageCount(pdf), 3);
+    const QByteArray pdf = threePagesPdf();
+    ASSERT_EQ(PaperPrinter::pageCount(pdf), 3);
 
     const QString range =
         printed(PaperPrinter::print(pdf, QStringLiteral("KorvoPdf"), 2, 3, QStringLiteral("期末 试卷正文")),

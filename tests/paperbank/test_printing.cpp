@@ -36,7 +36,9 @@
 #include <QUrl>
 #include <functional>
 
+#include <csignal>
 #include <cups/cups.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace korvo;
@@ -181,6 +183,8 @@ public:
         cupsSetServer(nullptr);
 
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes leaves no scheduler behind.
+        m_cupsd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_cupsd.setStandardOutputFile(base + QStringLiteral("/log/cupsd.out"));
         m_cupsd.start(cupsd,
                       {QStringLiteral("-f"), QStringLiteral("-c"), base + QStringLiteral("/cupsd.conf"),

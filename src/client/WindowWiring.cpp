@@ -7,6 +7,7 @@
 #include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/SearchActions.h"
@@ -22,6 +23,9 @@ void wireWindows(Settings& settings)
     };
     f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
+    };
+    f.paperBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<paperbank::TSQLSjsysForm>(session, parent);
     };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);

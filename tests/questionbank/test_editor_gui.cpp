@@ -16,8 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -214,10 +214,8 @@ TEST_P(EditorGuiTest, FailedSaveKeepsTheEditorOpenWithItsDocument)
 
 TEST_P(EditorGuiTest, AStoredDocumentThatCannotBeReadIsToldAndKeptUnlessNewContentIsGiven)
 {
-    const QString questionText = QStringLiteral(
-        "读入该试题内容失败！存储的文档无法读取，保存时保留原文档不变；在空白处输入新内容则替换原文档。");
-    const QString answerText = QStringLiteral(
-        "读入该试题答案失败！存储的文档无法读取，保存时保留原文档不变；在空白处输入新答案则替换原文档。");
+    const QString questionText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
+    const QString answerText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
     test::QuestionSpec spec;
     spec.tx = 5;
     spec.nr = QByteArray(64, '\x7f');
@@ -293,13 +291,16 @@ TEST_P(EditorGuiTest, TheWindowKeepsPaintingWhileASavesDocumentsAreMade)
         ASSERT_TRUE(QApplication::overrideCursor());
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         EXPECT_FALSE(child<QToolButton>(&form, "SaveExitButton")->isEnabled());
-        EXPECT_TRUE(child<QProgressBar>(&form, "ProgressBar1")->isVisible());
+        auto* wait = form.findChild<QWidget*>(QStringLiteral("WaitMessageForm"));
+        ASSERT_TRUE(wait);
+        EXPECT_TRUE(wait->isVisible());
+        EXPECT_EQ(child<QLabel>(wait, "Label1")->text(), QStringLiteral("正在生成试题的网页文件，请稍等..."));
         EXPECT_EQ(bank->questionsIn(catalogue), 0) << "the documents are made before anything is written";
     });
     ASSERT_TRUE(form.saveQuestion());
     EXPECT_TRUE(served);
     EXPECT_EQ(bank->questionsIn(catalogue), 1);
-    EXPECT_FALSE(child<QProgressBar>(&form, "ProgressBar1")->isVisible());
+    EXPECT_FALSE(form.findChild<QWidget*>(QStringLiteral("WaitMessageForm")));
     EXPECT_TRUE(child<QToolButton>(&form, "SaveExitButton")->isEnabled());
 }
 

@@ -615,8 +615,8 @@ TEST_P(QbWindowTest, APasteThatFailsHalfWayLeavesNoNewCatalogue)
     trigger(*form, "CopyCatalogueItem");
     select(*form, target);
     trigger(*form, "PasteCatalogueItem");
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("增加子目录失败！")});
-    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("复制试题失败！")});
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("提醒！"));
     EXPECT_EQ(item(*form, target)->childCount(), 0);
     EXPECT_FALSE(ui::CatalogueTreeView::record(item(*form, target))->HasChild);
     EXPECT_EQ(bank->count(bank->mulu), 2);

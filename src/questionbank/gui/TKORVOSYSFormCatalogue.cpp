@@ -415,7 +415,7 @@ void TKORVOSYSForm::PasteCatalogueClick()
                                              });
         } catch (const db::DbError&) {
             endProgress();
-            ui::error(QStringLiteral("增加子目录失败！"));
+            ui::remind(QStringLiteral("复制试题失败！"));
             return;
         }
         endProgress();

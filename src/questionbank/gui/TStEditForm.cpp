@@ -1,6 +1,7 @@
 #include "questionbank/gui/TStEditForm.h"
 
 #include "app/SessionState.h"
+#include "app/gui/TWaitMessageForm.h"
 #include "db/DbError.h"
 #include "questionbank/FtpSettings.h"
 #include "questionbank/FtpUploader.h"
@@ -39,10 +40,8 @@ QByteArray blankDocument()
     return word::DocxPackage::createEmpty().toBytes();
 }
 
-const QString UnreadableQuestionText = QStringLiteral(
-    "读入该试题内容失败！存储的文档无法读取，保存时保留原文档不变；在空白处输入新内容则替换原文档。");
-const QString UnreadableAnswerText = QStringLiteral(
-    "读入该试题答案失败！存储的文档无法读取，保存时保留原文档不变；在空白处输入新答案则替换原文档。");
+const QString UnreadableQuestionText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
+const QString UnreadableAnswerText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
 
 // Runs work on a thread of its own while this thread keeps its windows painted (input waits until it is
 // done). The work must not throw and must not use this thread's database connection.
@@ -446,14 +445,11 @@ bool TStEditForm::saveQuestion()
 std::optional<QuestionSaver::Documents> TStEditForm::prepareDocuments(const QuestionSaver::Request& request)
 {
     // Web copies of documents with equations or other metafile pictures need LibreOffice, which takes
-    // seconds; the window shows that it works meanwhile.
-    m_status->setText(QStringLiteral("正在生成试题的网页文件，请稍候……"));
-    m_progress->setRange(0, 0);
-    m_progress->setVisible(true);
-    std::optional<QuestionSaver::Documents> documents =
-        offWindowThread([request] { return QuestionSaver::prepareDocuments(request); });
-    endProgress();
-    return documents;
+    // seconds.
+    app::TWaitMessageForm wait(this);
+    wait.setText(QStringLiteral("正在生成试题的网页文件，请稍等..."));
+    wait.show();
+    return offWindowThread([request] { return QuestionSaver::prepareDocuments(request); });
 }
 
 } // namespace korvo::questionbank

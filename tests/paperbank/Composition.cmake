@@ -1,0 +1,2 @@
+# Composition by counts and by strategy: pure logic, the database side on both engines, the windows.
+korvo_add_test(test_composition_logic SOURCES test_composition_logic.cpp LIBS korvo_paperbank)

@@ -1,2 +1,3 @@
 # Composition by counts and by strategy: pure logic, the database side on both engines, the windows.
 korvo_add_test(test_composition_logic SOURCES test_composition_logic.cpp LIBS korvo_paperbank)
+korvo_add_test(test_composition_store SOURCES test_composition_store.cpp LIBS korvo_paperbank)

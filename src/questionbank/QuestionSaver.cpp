@@ -4,12 +4,13 @@
 #include "db/Database.h"
 #include "db/ExerciseSets.h"
 #include "db/Transaction.h"
+#include "questionbank/AnswerKeyRules.h"
+#include "questionbank/MediaNames.h"
+#include "questionbank/NrText.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
 #include "word/DocxPackage.h"
 #include "word/MhtmlWriter.h"
-#include "questionbank/AnswerKeyRules.h"
-#include "questionbank/MediaNames.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -42,7 +43,7 @@ Documents prepare(const QuestionSaver::Request& request, const R& values)
     d.questionDocx =
         request.questionDocx.isEmpty() ? word::DocxPackage::createEmpty().toBytes() : request.questionDocx;
     word::DocxPackage question = word::DocxPackage::fromBytes(d.questionDocx);
-    d.nrText = QuestionSaver::nrText(word::DocumentText::firstParagraph(question));
+    d.nrText = NrText::fromFirstParagraph(word::DocumentText::firstParagraph(question));
     d.nrPlain = word::DocumentText::plainText(question);
     d.nrWeb = word::MhtmlWriter::write(question);
 
@@ -100,15 +101,6 @@ Columns rowColumns(const R& v, const Documents& d, const QDateTime& now)
 }
 
 } // namespace
-
-QString QuestionSaver::nrText(const QString& firstParagraph)
-{
-    QString text = firstParagraph;
-    while (!text.isEmpty() && (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\a')) ||
-                               text.endsWith(QLatin1Char('\n'))))
-        text.chop(1);
-    return text.left(NrTextLength);
-}
 
 QuestionSaver::Result QuestionSaver::save(const Request& request, const MediaUploader::Progress& progress)
 {

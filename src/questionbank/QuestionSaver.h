@@ -49,11 +49,6 @@ public:
 
     Result save(const Request& request, const MediaUploader::Progress& progress = {});
 
-    // The question's first paragraph as stored in NrText: without its paragraph mark, at most
-    // NrTextLength characters.
-    static QString nrText(const QString& firstParagraph);
-    static constexpr int NrTextLength = 100;
-
     // The messages of a failed save.
     static inline const QString NewFailedText = QStringLiteral("写入新试题失败！");
     static inline const QString ChangeFailedText = QStringLiteral("写入试题失败！");

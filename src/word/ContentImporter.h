@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <pugixml.hpp>
+
+#include <deque>
 
 namespace korvo::word {
 
@@ -11,10 +15,17 @@ class DocxPackage;
 struct ImportMemo;
 
 // Copies block content (paragraphs, tables) from one package into another so that it looks the same:
-// relationships are re-created in the target (images and embedded objects copied once, identical
-// bytes shared, hyperlinks kept), list definitions copied with fresh ids, styles matched by name or
-// copied, footnotes and endnotes copied, drawing and bookmark ids made unique, namespace declarations
-// merged. Section properties and header/footer references of the source are not carried.
+// relationships are re-created in the target (images, charts and embedded objects copied once with
+// the parts they relate to, identical bytes shared, hyperlinks kept), list definitions copied with
+// fresh ids (picture bullets too), styles matched by name or copied, footnotes and endnotes copied,
+// drawing and bookmark ids made unique, and every namespace prefix the copies use declared in the
+// target part they land in. A reference whose part is missing, or that names a part of another
+// kind, is dropped rather than carried over: its id would name something else in the target.
+// Section properties and header/footer references of the source are not carried.
+//
+// Names are resolved by namespace, not by prefix: a relationship attribute is one in the
+// relationships namespace (plus VML's o:relid) whatever its prefix. Nothing recurses per element or
+// per referenced definition, so deeply nested content cannot exhaust the stack.
 //
 // The source package is only read. Imports from one source into one target remember their mapping
 // in the target, so consecutive pastes continue the same lists.
@@ -33,10 +44,35 @@ public:
     QString mapNumbering(const QString& sourceNumId);
 
 private:
-    void mergeNamespaces();
+    // Work left after a copy: references inside copied definitions and parts are resolved from a
+    // queue rather than by calling down, however long the chain of definitions.
+    struct Pending
+    {
+        enum class Kind
+        {
+            Remap,               // a copied subtree of a story (body, note, picture bullet)
+            StyleReferences,     // a copied w:style
+            NumberingReferences, // a copied w:abstractNum or w:num
+            PartRelationships    // a copied part's own relationships
+        };
+        Kind kind;
+        pugi::xml_node node;
+        QString sourcePart;
+        QString targetPart;
+    };
+
     void remap(pugi::xml_node copy, const QString& sourcePart, const QString& targetPart);
-    QString mapRelationship(const QString& sourcePart, const QString& id, const QString& targetPart);
+    void runPending();
+    QString mapRelationship(const QString& sourcePart, const QString& id, const QString& targetPart,
+                            const QStringList& expectedKinds);
     QString copyPart(const QString& sourceName, const QString& relType);
+    void copyPartRelationships(const QString& sourceName, const QString& targetName);
+    QString styleId(const QString& sourceStyleId);
+    QString numberingId(const QString& sourceNumId);
+    QString pictureBulletId(const QString& sourceBulletId);
+    void indexStyles();
+    void fixStyleReferences(pugi::xml_node style);
+    void fixNumberingReferences(pugi::xml_node definition);
     QString mapNote(bool footnote, const QString& id);
     int nextBookmarkId();
 
@@ -45,9 +81,18 @@ private:
     ImportMemo& m_memo;
     QString m_sourceMain;
     QString m_targetMain;
-    bool m_namespacesMerged = false;
     int m_nextBookmark = -1;
     QSet<QString> m_bookmarkNames;
+    std::deque<Pending> m_pending;
+    // Style lookups, indexed on first use: documents hold hundreds of styles, some thousands.
+    struct StyleIndex
+    {
+        bool built = false;
+        QHash<QString, pugi::xml_node> sourceById;
+        QHash<QString, QString> targetByKey; // type and case-folded name -> target id
+        QSet<QString> targetIds;
+    };
+    StyleIndex m_styles;
 };
 
 } // namespace korvo::word

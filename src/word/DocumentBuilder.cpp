@@ -10,6 +10,8 @@
 #include "word/UnitTransfer.h"
 #include "word/WmlFormat.h"
 #include "word/WordError.h"
+#include "word/XmlNamespaces.h"
+#include "word/XmlTree.h"
 
 #include <cstring>
 #include <sstream>
@@ -364,27 +366,30 @@ QList<pugi::xml_node> DocumentBuilder::insertDocument(DocxPackage& source)
     pugi::xml_node parent = m_paragraph.parent();
     int start = 0;
     pugi::xml_node after = m_paragraph;
-    if (hasContent(m_paragraph) && BodyUnits::kind(units.first()) == BodyUnits::Kind::Paragraph) {
-        // The first inserted paragraph continues the current one and brings its paragraph formatting.
-        pugi::xml_node copy = importer.importNode(units.first(), parent, m_paragraph.next_sibling());
-        pugi::xml_node sect = m_paragraph.child("w:pPr").child("w:sectPr");
-        if (pugi::xml_node pPr = copy.child("w:pPr")) {
-            pugi::xml_node mine = m_paragraph.child("w:pPr");
-            pugi::xml_node fresh = m_paragraph.prepend_copy(pPr);
-            if (mine)
-                m_paragraph.remove_child(mine);
-            if (sect)
-                fresh.append_copy(sect);
+    if (hasContent(m_paragraph)) {
+        // Typed text stays before what is inserted. A first paragraph continues the current one and
+        // brings its paragraph formatting; a first table follows the typed paragraph.
+        if (BodyUnits::kind(units.first()) == BodyUnits::Kind::Paragraph) {
+            pugi::xml_node copy = importer.importNode(units.first(), parent, m_paragraph.next_sibling());
+            pugi::xml_node sect = m_paragraph.child("w:pPr").child("w:sectPr");
+            if (pugi::xml_node pPr = copy.child("w:pPr")) {
+                pugi::xml_node mine = m_paragraph.child("w:pPr");
+                pugi::xml_node fresh = m_paragraph.prepend_copy(pPr);
+                if (mine)
+                    m_paragraph.remove_child(mine);
+                if (sect)
+                    fresh.append_copy(sect);
+            }
+            for (pugi::xml_node c = copy.first_child(); c;) {
+                pugi::xml_node next = c.next_sibling();
+                if (std::strcmp(c.name(), "w:pPr") != 0)
+                    m_paragraph.append_move(c);
+                c = next;
+            }
+            XmlTree::remove(copy);
+            out.append(m_paragraph);
+            start = 1;
         }
-        for (pugi::xml_node c = copy.first_child(); c;) {
-            pugi::xml_node next = c.next_sibling();
-            if (std::strcmp(c.name(), "w:pPr") != 0)
-                m_paragraph.append_move(c);
-            c = next;
-        }
-        parent.remove_child(copy);
-        out.append(m_paragraph);
-        start = 1;
         for (int i = start; i < units.size(); ++i) {
             after = importer.importNode(units.at(i), parent, after.next_sibling());
             out.append(after);
@@ -600,6 +605,8 @@ void DocumentBuilder::addTextBox(DocxPackage& document, pugi::xml_node paragraph
     pugi::xml_node run = paragraph.append_child("w:r");
     for (pugi::xml_node c : tmp.document_element().children())
         run.append_copy(c);
+    // The part may be one this engine did not write (a header of a word processor's document).
+    XmlNamespaces::declareUsed(run, NamespaceScope::at(tmp.document_element()));
 }
 
 void DocumentBuilder::applyParagraphFormat(const QList<pugi::xml_node>& units, const ParagraphFormat& format)

@@ -53,11 +53,12 @@ public:
     static void setCellText(pugi::xml_node table, int row, int column, const QString& text,
                             const RunFormat& format = {});
 
-    // Inserts a whole document at the cursor. When the current paragraph holds text, the inserted
-    // first paragraph continues it (as "1. " followed by a question); otherwise the units go before
-    // the empty current paragraph. An empty closing paragraph of the inserted document is left out.
-    // Returns the inserted or continued units; the cursor is at the end of the last inserted
-    // paragraph (or in the empty paragraph after them).
+    // Inserts a whole document at the cursor. When the current paragraph holds text, that text stays
+    // first: the inserted first paragraph continues it (as "1. " followed by a question), or, when
+    // the inserted document starts with a table, the typed paragraph stays a paragraph of its own
+    // before the table. Otherwise the units go before the empty current paragraph. An empty closing
+    // paragraph of the inserted document is left out. Returns the inserted or continued units; the
+    // cursor is at the end of the last inserted paragraph (or in an empty paragraph after them).
     QList<pugi::xml_node> insertDocument(DocxPackage& source);
 
     void insertPageBreak();

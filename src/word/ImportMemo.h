@@ -10,13 +10,14 @@ namespace korvo::word {
 // source continue the same lists and share the same images.
 struct ImportMemo
 {
-    QHash<QString, QString> numIds;       // source w:numId -> target w:numId
-    QHash<QString, QString> styleIds;     // source styleId -> target styleId
-    QHash<QString, QString> parts;        // source part name -> target part name
-    QHash<QString, QString> footnotes;    // source footnote id -> target id
-    QHash<QString, QString> endnotes;     // source endnote id -> target id
-    QHash<QString, QString> abstractNums; // source abstractNumId -> target abstractNumId
-    QHash<QString, QString> bookmarks;    // source bookmark id -> target id
+    QHash<QString, QString> numIds;         // source w:numId -> target w:numId
+    QHash<QString, QString> styleIds;       // source styleId -> target styleId
+    QHash<QString, QString> parts;          // source part name -> target part name
+    QHash<QString, QString> footnotes;      // source footnote id -> target id
+    QHash<QString, QString> endnotes;       // source endnote id -> target id
+    QHash<QString, QString> abstractNums;   // source abstractNumId -> target abstractNumId
+    QHash<QString, QString> bookmarks;      // source bookmark id -> target id
+    QHash<QString, QString> pictureBullets; // source w:numPicBulletId -> target id
 };
 
 } // namespace korvo::word

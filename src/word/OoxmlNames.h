@@ -15,6 +15,10 @@ inline constexpr const char* nsV = "urn:schemas-microsoft-com:vml";
 inline constexpr const char* nsO = "urn:schemas-microsoft-com:office:office";
 inline constexpr const char* nsW10 = "urn:schemas-microsoft-com:office:word";
 inline constexpr const char* nsStrictW = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+inline constexpr const char* nsW14 = "http://schemas.microsoft.com/office/word/2010/wordml";
+inline constexpr const char* nsChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+inline constexpr const char* nsSvg = "http://schemas.microsoft.com/office/drawing/2016/SVG/main";
+inline constexpr const char* nsXml = "http://www.w3.org/XML/1998/namespace";
 
 inline constexpr const char* nsPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 inline constexpr const char* nsContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";

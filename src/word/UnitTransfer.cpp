@@ -3,6 +3,7 @@
 #include "word/BodyUnits.h"
 #include "word/ContentImporter.h"
 #include "word/DocxPackage.h"
+#include "word/XmlTree.h"
 
 #include <cstring>
 
@@ -43,6 +44,7 @@ pugi::xml_node closingSectPr(pugi::xml_node body)
 void removeUnitKeepingOneParagraph(DocxPackage& document, pugi::xml_node unit)
 {
     pugi::xml_node body = document.body();
+    XmlTree::removeChildren(unit); // deepest first: a unit may nest elements very deeply
     BodyUnits::remove(unit);
     if (!BodyUnits::first(body)) {
         pugi::xml_node sectPr = closingSectPr(body);

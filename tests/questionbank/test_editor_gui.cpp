@@ -173,7 +173,7 @@ TEST_P(EditorGuiTest, NewSingleChoiceQuestionThroughTheControls)
     const int id = context.questionId;
     EXPECT_EQ(test::plainText(bank->questionValue(id, QStringLiteral("ST_NR")).toByteArray()),
               QStringLiteral("新题目的正文\r第二段\r"));
-    EXPECT_EQ(bank->questionValue(id, QStringLiteral("NrText")).toString(), QStringLiteral("新题目的正文"));
+    EXPECT_EQ(bank->questionValue(id, QStringLiteral("NrText")).toString(), QStringLiteral("新题目的正文\r"));
     EXPECT_TRUE(
         bank->questionValue(id, QStringLiteral("NrPlain")).toString().contains(QStringLiteral("第二段")));
     EXPECT_TRUE(bank->questionValue(id, QStringLiteral("C")).toBool());

@@ -10,7 +10,10 @@
 #include "word/WordError.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace korvo::word;
 using namespace korvo::word::test;
@@ -169,6 +172,78 @@ TEST(DocumentBuilder, FootersWithPageFieldsAndAnUpwardTextBoxInTheHeader)
                     .contains(QStringLiteral("bottom-to-top")));
 }
 
+// "1. " typed before a question document: the number stays before the question whatever the
+// question starts with, and what is typed next continues after it.
+TEST(DocumentBuilder, TypedTextStaysBeforeAnInsertedDocument)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<DocxPackage()> question;
+        QStringList expected;
+    };
+    const QString table = QStringLiteral("甲\r\a乙\r\a\r\a");
+    const QList<Case> cases = {
+        {"a question that starts with a table",
+         [] { return loadFixture(QStringLiteral("transfer/web-table-first.docx")); },
+         {QStringLiteral("1. \r"), table, QStringLiteral("表中哪一项是正确的？(5分)\r"),
+          QStringLiteral("下一题\r")}},
+        {"a question that is a table",
+         [] {
+             DocxPackage p = loadFixture(QStringLiteral("transfer/web-table-first.docx"));
+             while (BodyUnits::count(p.body()) > 1)
+                 BodyUnits::remove(BodyUnits::at(p.body(), 1));
+             return p;
+         },
+         {QStringLiteral("1. \r"), table, QStringLiteral("(5分)\r"), QStringLiteral("下一题\r")}},
+        {"a question that starts with a paragraph",
+         [] {
+             DocxPackage p = loadFixture(QStringLiteral("transfer/web-table-first.docx"));
+             BodyUnits::remove(BodyUnits::first(p.body()));
+             return p;
+         },
+         {QStringLiteral("1. 表中哪一项是正确的？(5分)\r"), QStringLiteral("下一题\r")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxPackage doc = DocxPackage::createEmpty();
+        DocumentBuilder b(doc);
+        b.typeText(QStringLiteral("1. "));
+        DocxPackage question = c.question();
+        b.insertDocument(question);
+        b.typeText(QStringLiteral("(5分)\r下一题"));
+        DocxPackage saved = DocxPackage::fromBytes(doc.toBytes());
+        expectConsistent(saved);
+        QStringList texts;
+        for (pugi::xml_node u : BodyUnits::units(saved.body()))
+            texts.append(BodyUnits::text(u));
+        EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(),
+                  c.expected.join(QLatin1Char('|')).toStdString());
+    }
+}
+
+// A text box put into a header that a word processor wrote (declaring only w:) brings the drawing,
+// shape and compatibility prefixes it uses.
+TEST(DocumentBuilder, TextBoxDeclaresItsPrefixesInAnyPart)
+{
+    DocxPackage doc = DocxPackage::createEmpty();
+    doc.setPartData(
+        QStringLiteral("word/header1.xml"),
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p/></w:hdr>)",
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"));
+    doc.addRelationship(
+        doc.mainPartName(),
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/header"),
+        QStringLiteral("header1.xml"));
+    TextBoxSpec box;
+    box.paragraphs = {QStringLiteral("装订线")};
+    box.direction = TextBoxSpec::Direction::Upward;
+    DocumentBuilder::addTextBox(
+        doc, doc.xml(QStringLiteral("word/header1.xml")).document_element().child("w:p"), box);
+    expectValidPackage(doc.toBytes());
+}
+
 TEST(ParagraphMarkCleaner, ReplacesPairsOfParagraphMarks)
 {
     struct Case
@@ -206,6 +281,34 @@ TEST(ParagraphMarkCleaner, ReplacesPairsOfParagraphMarks)
             texts.append(BodyUnits::text(u));
         EXPECT_EQ(texts, c.remaining) << c.name;
     }
+}
+
+// Tables nested 100,000 deep (each cell holding the next table) are cleaned on a thread with a 1 MB
+// stack: cells wait on a list, not on the call stack.
+TEST(ParagraphMarkCleaner, DeeplyNestedTablesWithoutRecursion)
+{
+    constexpr int depth = 100000;
+    pugi::xml_document doc;
+    pugi::xml_node body = doc.append_child("w:body");
+    pugi::xml_node cell = body;
+    for (int i = 0; i < depth; ++i) {
+        pugi::xml_node tbl = cell.prepend_child("w:tbl");
+        cell = tbl.append_child("w:tr").append_child("w:tc");
+        cell.append_child("w:p");
+    }
+    cell.prepend_child("w:p").append_child("w:r").append_child("w:t").text().set("x");
+    cell.append_child("w:p");
+    body.append_child("w:p");
+    body.append_child("w:sectPr");
+
+    int removed = -1;
+    QThread* worker = QThread::create(
+        [&] { removed = ParagraphMarkCleaner::removeDoubleParagraphMarks(doc.document_element()); });
+    worker->setStackSize(1 << 20);
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    delete worker;
+    EXPECT_EQ(removed, 1) << "the blank paragraph after the innermost x; each cell keeps its last";
 }
 
 TEST(TWordObject, WritesAShortAnswerDocument)

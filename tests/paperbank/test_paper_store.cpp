@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 
 #include "db/DbError.h"
+#include "paperbank/ManualComposition.h"
 #include "paperbank/PaperStore.h"
 #include "paperbank/WorkingQuestionList.h"
 
@@ -372,6 +373,27 @@ TEST_P(PaperStoreTest, PaperListShowsTypeNameAndMarks)
     EXPECT_EQ(list[0].total, 100);
     EXPECT_EQ(list[1].mark(), QStringLiteral("◆"));
     EXPECT_TRUE(list[1].typeName.isEmpty());
+}
+
+TEST_P(PaperStoreTest, PickedQuestionsGoOnTopUntilADuplicateOrAMissingOneStopsTheAdding)
+{
+    using paperbank::ManualComposition;
+    const QList<PaperQuestion> q = questions(4);
+    paperbank::WorkingQuestionList list;
+    PaperStore s = store();
+    ASSERT_EQ(ManualComposition::add(list, s, {q[0].stId}).count, 1);
+
+    const ManualComposition::Added added = ManualComposition::add(list, s, {q[1].stId, q[2].stId, q[0].stId, q[3].stId});
+    EXPECT_EQ(added.outcome, ManualComposition::Outcome::Duplicate);
+    EXPECT_EQ(added.questionId, q[0].stId);
+    EXPECT_EQ(added.count, 2);
+    EXPECT_EQ(idsOf(list.questions()), (QList<int>{q[2].stId, q[1].stId, q[0].stId}));
+    EXPECT_EQ(list.at(0).folderPath, QStringLiteral("电路:直流:"));
+
+    const ManualComposition::Added missing = ManualComposition::add(list, s, {99999, q[3].stId});
+    EXPECT_EQ(missing.outcome, ManualComposition::Outcome::Missing);
+    EXPECT_EQ(missing.count, 0);
+    EXPECT_EQ(list.size(), 3);
 }
 
 KORVO_DB_TEST_SUITE(PaperStoreTest);

@@ -29,14 +29,18 @@ TSjTongjiForm::TSjTongjiForm(db::Database& db, int courseId, const QList<PaperQu
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     const char* const titles[] = {"题 型", "难 度", "知识类型", "级别"};
     for (int i = 0; i < 4; ++i) {
-        auto* grid = new QTableWidget(3, 1, m_pages);
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        auto* grid = new QTableWidget(3, 1, page);
         grid->setObjectName(QStringLiteral("StringGrid%1").arg(i + 1));
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->addWidget(grid);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
         m_grids[size_t(i)] = grid;
-        m_pages->addTab(grid, QString::fromUtf8(titles[i]));
-        m_pages->widget(i)->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        m_pages->addTab(page, QString::fromUtf8(titles[i]));
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);

@@ -7,6 +7,9 @@
 #include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "paperbank/CompositionDemo.h"
+#include "paperbank/gui/CompositionActions.h"
+#include "paperbank/gui/PaperBankActions.h"
 #include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
@@ -32,10 +35,12 @@ void wireWindows(Settings& settings)
     questionbank::installSearchActions(bank);
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
+    paperbank::installCompositionActions(paperbank::PaperBankActions::installed());
 
     // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
     EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {
         exchange::DemoContent::fill(db, demo);
+        paperbank::CompositionDemo::add(db, demo.courseId);
     });
 }
 

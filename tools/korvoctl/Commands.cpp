@@ -23,6 +23,8 @@ int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
+int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err);    // ComposeCommands.cpp
+void addDemoComposition(db::Database& db, int courseId, QTextStream& out);         // ComposeCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -46,6 +48,10 @@ const char* const Usage =
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
+    "  compose --db DB --course C --strategy S --catalogue M --name NAME --total T [--seed N] [--exact]\n"
+    "           [--time-limit SEC]  compose a paper by strategy S into paper catalogue M and save it;\n"
+    "                                        prints its number, total, question count and deviation D0;\n"
+    "                                        --exact solves the strategy exactly (CBC, SEC default 5)\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -260,6 +266,7 @@ int cmdDemo(const QStringList& args, QTextStream& out)
     // Shown this once; the database keeps only their hashes.
     for (int i = 0; i < summary.logins.size(); ++i)
         out << "  " << summary.logins[i] << " password: " << summary.passwords[i] << '\n';
+    addDemoComposition(*db, summary.courseId, out);
     return samples.complete ? Success : Stopped;
 }
 
@@ -312,6 +319,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdImportBank(rest, out, err);
         if (command == QLatin1String("export-word"))
             return cmdExportWord(rest, out, err);
+        if (command == QLatin1String("compose"))
+            return cmdCompose(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

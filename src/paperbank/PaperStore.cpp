@@ -250,6 +250,37 @@ PaperStore::Result PaperStore::copy(int paperId, const QString& newName)
     return r;
 }
 
+std::optional<PaperStore::Documents> PaperStore::documents(int paperId)
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT SJ_NR, SJ_DA, SJ_NRDA FROM ") + table() +
+                                QStringLiteral(" WHERE SJ_ID = ?"),
+                            {paperId});
+    if (!q.next())
+        return std::nullopt;
+    return Documents{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toByteArray()};
+}
+
+PaperStore::Outcome PaperStore::writeDocuments(int paperId, const Documents& documents,
+                                               const std::optional<HandEnteredValues>& values)
+{
+    db::Transaction tx(m_db);
+    if (!WriteLock::row(m_db, table(), QStringLiteral("SJ_ID"), paperId))
+        return Outcome::PaperMissing;
+    const QString now = m_db.dialect().nowExpression();
+    m_db.exec(QStringLiteral("UPDATE ") + table() +
+                  QStringLiteral(" SET SJ_NR = ?, SJ_DA = ?, SJ_NRDA = ?, Changed = ?, Modifytime = ") + now +
+                  QStringLiteral(" WHERE SJ_ID = ?"),
+              {documents.content, documents.answers, documents.combined, false, paperId});
+    if (values)
+        m_db.exec(
+            QStringLiteral("UPDATE ") + table() +
+                QStringLiteral(" SET SJ_NAME = ?, FENZHI = ?, TiCount = ?, Zongtime = ?, SJLEIBEI_ID = ? "
+                               "WHERE SJ_ID = ?"),
+            {values->name, values->total, values->questionCount, values->totalTime, values->typeId, paperId});
+    tx.commit();
+    return Outcome::Done;
+}
+
 bool PaperStore::isPublished(int paperId)
 {
     return m_db

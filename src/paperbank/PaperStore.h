@@ -104,6 +104,29 @@ public:
     // gone.
     Moved movePapers(const QList<int>& paperIds, int targetId);
 
+    // The paper's three documents: content (SJ_NR), answers (SJ_DA), content with answers (SJ_NRDA).
+    struct Documents
+    {
+        QByteArray content;
+        QByteArray answers;
+        QByteArray combined;
+    };
+    // Nothing when the paper is gone.
+    std::optional<Documents> documents(int paperId);
+    // The values typed in for a hand-entered paper.
+    struct HandEnteredValues
+    {
+        QString name;
+        double total = 0;
+        int questionCount = 0;
+        int totalTime = 0;
+        int typeId = 0;
+    };
+    // Writes the three documents, Changed false (typeset) and Modifytime now, and for a hand-entered
+    // paper also its typed-in values, in one transaction. PaperMissing when the paper is gone.
+    Outcome writeDocuments(int paperId, const Documents& documents,
+                           const std::optional<HandEnteredValues>& values = std::nullopt);
+
     // Whether the paper stands in the formal shortcut list of the course.
     bool isPublished(int paperId);
 

@@ -358,6 +358,44 @@ TEST_P(PaperStoreTest, CopyRenameFindMoveAndDelete)
     EXPECT_EQ(bank->linkIds(paper), idsOf(list));
 }
 
+TEST_P(PaperStoreTest, HandEnteredPapersKeepTheirDocumentsAndTypedValues)
+{
+    PaperStore::NewPaper p;
+    p.folderId = folder;
+    p.name = QStringLiteral("手工卷");
+    p.composed = false;
+    p.changed = false;
+    p.total = 100;
+    p.totalTime = 90;
+    p.content = QByteArray("nr");
+    const PaperStore::Result made = store().createPaper(p);
+    ASSERT_EQ(made.outcome, Outcome::Done);
+    EXPECT_EQ(made.paper.mark(), QStringLiteral("★"));
+    EXPECT_EQ(made.paper.total, 100);
+    EXPECT_EQ(store().documents(made.paper.id)->content, QByteArray("nr"));
+    EXPECT_TRUE(store().documents(made.paper.id)->answers.isEmpty());
+
+    // Saving the (empty) question list of a hand-entered paper would wipe its typed total: refused.
+    EXPECT_EQ(store().saveQuestions(made.paper.id, {}, ReuseMarks::countEverySave()).outcome,
+              Outcome::HandEntered);
+    EXPECT_EQ(bank->paperValue(made.paper.id, QStringLiteral("FENZHI")).toDouble(), 100);
+
+    const PaperStore::Documents docs{QByteArray("a"), QByteArray("b"), QByteArray("c")};
+    ASSERT_EQ(store().writeDocuments(made.paper.id, docs), Outcome::Done);
+    EXPECT_EQ(store().documents(made.paper.id)->combined, QByteArray("c"));
+    EXPECT_EQ(store().read(made.paper.id)->name, QStringLiteral("手工卷"));
+    ASSERT_EQ(store().writeDocuments(made.paper.id, docs,
+                                     PaperStore::HandEnteredValues{QStringLiteral("改名"), 120, 30, 100, 0}),
+              Outcome::Done);
+    const paperbank::PaperRecord r = store().read(made.paper.id).value();
+    EXPECT_EQ(r.name, QStringLiteral("改名"));
+    EXPECT_EQ(r.total, 120);
+    EXPECT_EQ(r.questionCount, 30);
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(store().writeDocuments(99999, docs), Outcome::PaperMissing);
+    EXPECT_FALSE(store().documents(99999));
+}
+
 TEST_P(PaperStoreTest, PaperListShowsTypeNameAndMarks)
 {
     const int type = bank->addType(QStringLiteral("期末考试"));
@@ -383,7 +421,8 @@ TEST_P(PaperStoreTest, PickedQuestionsGoOnTopUntilADuplicateOrAMissingOneStopsTh
     PaperStore s = store();
     ASSERT_EQ(ManualComposition::add(list, s, {q[0].stId}).count, 1);
 
-    const ManualComposition::Added added = ManualComposition::add(list, s, {q[1].stId, q[2].stId, q[0].stId, q[3].stId});
+    const ManualComposition::Added added =
+        ManualComposition::add(list, s, {q[1].stId, q[2].stId, q[0].stId, q[3].stId});
     EXPECT_EQ(added.outcome, ManualComposition::Outcome::Duplicate);
     EXPECT_EQ(added.questionId, q[0].stId);
     EXPECT_EQ(added.count, 2);

@@ -23,13 +23,13 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextDocument>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 using namespace korvo;
@@ -87,8 +87,14 @@ protected:
         return bank->addQuestion(qLeaf, spec);
     }
 
-    static QTreeWidget* tree(TSQLSjsysForm& f) { return f.findChild<QTreeWidget*>(QStringLiteral("SjkTreeView")); }
-    static QTreeWidget* papers(TSQLSjsysForm& f) { return f.findChild<QTreeWidget*>(QStringLiteral("SjListView")); }
+    static QTreeWidget* tree(TSQLSjsysForm& f)
+    {
+        return f.findChild<QTreeWidget*>(QStringLiteral("SjkTreeView"));
+    }
+    static QTreeWidget* papers(TSQLSjsysForm& f)
+    {
+        return f.findChild<QTreeWidget*>(QStringLiteral("SjListView"));
+    }
     static QTreeWidget* questions(TSQLSjsysForm& f)
     {
         return f.findChild<QTreeWidget*>(QStringLiteral("SjStListView"));
@@ -130,7 +136,9 @@ protected:
     {
         list->clearSelection();
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const int id = list->topLevelItem(i)->text(list->objectName() == QLatin1String("StListView") ? 0 : 1).toInt();
+            const int id = list->topLevelItem(i)
+                               ->text(list->objectName() == QLatin1String("StListView") ? 0 : 1)
+                               .toInt();
             if (ids.contains(id))
                 list->topLevelItem(i)->setSelected(true);
         }
@@ -145,7 +153,8 @@ protected:
         const QRect r = t->visualItemRect(target);
         const std::unique_ptr<QMimeData> mime(data.toMimeData());
         const QPoint at(r.left() + 4, r.center().y());
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(t->viewport(), &enter);
         QDropEvent event(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
                          Qt::NoModifier);
@@ -168,13 +177,15 @@ protected:
 
 TEST_P(PaperBankWindowTest, PapersShowTheirMarksAndAComposedPaperItsQuestions)
 {
-    const int locked = bank->addFolder(QStringLiteral("锁"), 0, app::PasswordHasher::hash(QStringLiteral("pw")));
+    const int locked =
+        bank->addFolder(QStringLiteral("锁"), 0, app::PasswordHasher::hash(QStringLiteral("pw")));
     const int folder = bank->addFolder(QStringLiteral("期末"));
     const int type = bank->addType(QStringLiteral("期末考试"));
     const int hand = bank->addPaper(folder, QStringLiteral("手工卷"), false, 100, type);
     const int standard = bank->addPaper(folder, QStringLiteral("标准卷"));
     const int other = bank->addPaper(folder, QStringLiteral("组卷"));
-    db().exec(QStringLiteral("UPDATE ") + bank->papers + QStringLiteral(" SET StandOrNot = ? WHERE SJ_ID = ?"),
+    db().exec(QStringLiteral("UPDATE ") + bank->papers +
+                  QStringLiteral(" SET StandOrNot = ? WHERE SJ_ID = ?"),
               {true, standard});
     const int st1 = addQuestion();
     const int st2 = addQuestion(4, 5);
@@ -185,7 +196,8 @@ TEST_P(PaperBankWindowTest, PapersShowTheirMarksAndAComposedPaperItsQuestions)
     EXPECT_EQ(tree(*form)->topLevelItemCount(), 2);
     EXPECT_TRUE(dialogs.texts().isEmpty());
     selectFolder(*form, folder);
-    EXPECT_EQ(column(papers(*form), 1), (QStringList{QStringLiteral("★"), QStringLiteral("◆"), QStringLiteral("▲")}));
+    EXPECT_EQ(column(papers(*form), 1),
+              (QStringList{QStringLiteral("★"), QStringLiteral("◆"), QStringLiteral("▲")}));
     EXPECT_EQ(paperRow(*form, hand)->text(3), QStringLiteral("期末考试"));
     EXPECT_EQ(paperRow(*form, hand)->text(4), QStringLiteral("100"));
 
@@ -193,7 +205,8 @@ TEST_P(PaperBankWindowTest, PapersShowTheirMarksAndAComposedPaperItsQuestions)
     EXPECT_EQ(questions(*form)->topLevelItemCount(), 0);
     selectPapers(*form, {other});
     ASSERT_EQ(questions(*form)->topLevelItemCount(), 2);
-    EXPECT_EQ(column(questions(*form), 0), (QStringList{QStringLiteral("电工:直流:"), QStringLiteral("！电工:直流:")}));
+    EXPECT_EQ(column(questions(*form), 0),
+              (QStringList{QStringLiteral("电工:直流:"), QStringLiteral("！电工:直流:")}));
     EXPECT_EQ(column(questions(*form), 2), (QStringList{QStringLiteral("判断题"), QStringLiteral("计算题")}));
     EXPECT_EQ(questions(*form)->topLevelItem(0)->text(10), QString::number(qLeaf));
 
@@ -291,7 +304,8 @@ TEST_P(PaperBankWindowTest, ManualCompositionBuildsTheWorkingListAndSavingCounts
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有选定要增加试卷的试卷库！"));
     selectFolder(*form, root);
     trigger(*form, "ToolButton3");
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("当前选定试卷库目录有子目录。请选择没有子目录的卷库加入试卷！"));
+    EXPECT_EQ(dialogs.lastText(),
+              QStringLiteral("当前选定试卷库目录有子目录。请选择没有子目录的卷库加入试卷！"));
 
     selectFolder(*form, leaf);
     bool named = false;
@@ -501,7 +515,8 @@ TEST_P(PaperBankWindowTest, StatisticsCountTheWorkingListWithUnsavedChanges)
     EXPECT_EQ(scores.mid(1, 1), QStringList{QStringLiteral("5")});
     EXPECT_EQ(counts.mid(1, 1), QStringList{QStringLiteral("2")});
     EXPECT_EQ(counts[4], QStringLiteral("0")); // 计算题, taken out before saving
-    EXPECT_EQ(difficultyLabels, (QStringList{QStringLiteral("题型"), QStringLiteral("题分"), QStringLiteral("题数")}));
+    EXPECT_EQ(difficultyLabels,
+              (QStringList{QStringLiteral("题型"), QStringLiteral("题分"), QStringLiteral("题数")}));
 }
 
 TEST_P(PaperBankWindowTest, PluggedFunctionsGetTheHostAndMissingOnesSaySo)
@@ -515,9 +530,11 @@ TEST_P(PaperBankWindowTest, PluggedFunctionsGetTheHostAndMissingOnesSaySo)
     selectFolder(*form, root);
     trigger(*form, "ToolButton1");
     EXPECT_FALSE(target.has_value());
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("当前选定试卷库目录有子目录。请选择没有子目录的卷库加入试卷！"));
+    EXPECT_EQ(dialogs.lastText(),
+              QStringLiteral("当前选定试卷库目录有子目录。请选择没有子目录的卷库加入试卷！"));
 
-    for (const char* name : {"ToolButton4", "N14", "ToolButton11", "N20", "N24", "N25", "N27", "ToolButton10", "N29"}) {
+    for (const char* name :
+         {"ToolButton4", "N14", "ToolButton11", "N20", "N24", "N25", "N27", "ToolButton10", "N29"}) {
         dialogs.clear();
         trigger(*form, name);
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("此功能尚未安装，将在后续版本中提供。")) << name;
@@ -534,8 +551,9 @@ TEST_P(PaperBankWindowTest, BindingLineHelpAndTheShortcutListWindow)
     dialogs.answerInput(QStringLiteral("姓名________"));
     trigger(*form, "N26");
     EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("input"));
-    EXPECT_EQ(paperbank::LayoutSettingsFile(configDir.filePath(QStringLiteral("Tkpb.ini"))).bindingLineContent(),
-              QStringLiteral("姓名________"));
+    EXPECT_EQ(
+        paperbank::LayoutSettingsFile(configDir.filePath(QStringLiteral("Tkpb.ini"))).bindingLineContent(),
+        QStringLiteral("姓名________"));
 
     trigger(*form, "N31");
     auto* manual = form->findChild<app::ManualWindow*>();
@@ -570,8 +588,57 @@ TEST_P(PaperBankWindowTest, PaperTypesAreAddedWithoutTypingTheirNumber)
         },
         "korvo::paperbank::TSetSjLeiForm");
     trigger(*form, "N42");
-    EXPECT_EQ(bank->count(QStringLiteral("LXSJShortCut_Lei"), QStringLiteral("LEINAME = ?"), {QStringLiteral("模拟考试")}),
+    EXPECT_EQ(bank->count(QStringLiteral("LXSJShortCut_Lei"), QStringLiteral("LEINAME = ?"),
+                          {QStringLiteral("模拟考试")}),
               1);
+}
+
+TEST_P(PaperBankWindowTest, ALockedRootListsItsPapersOnceItsPasswordIsGiven)
+{
+    const int locked =
+        bank->addFolder(QStringLiteral("锁"), 0, app::PasswordHasher::hash(QStringLiteral("pw")));
+    const int paper = bank->addPaper(locked, QStringLiteral("保密卷"));
+    const int hand = bank->addPaper(locked, QStringLiteral("手工"), false);
+    const int st = addQuestion();
+    auto form = open();
+    QTreeWidgetItem* root = ui::CatalogueTreeView::findItem(tree(*form), locked);
+    tree(*form)->setCurrentItem(root);
+    EXPECT_EQ(papers(*form)->topLevelItemCount(), 0);
+
+    dialogs.answerInput(QStringLiteral("wrong"));
+    form->SjkTreeViewClick(root);
+    EXPECT_EQ(papers(*form)->topLevelItemCount(), 0);
+    dialogs.answerInput(QStringLiteral("pw"));
+    form->SjkTreeViewClick(root);
+    EXPECT_EQ(papers(*form)->topLevelItemCount(), 2);
+    form->SjkTreeViewClick(root); // never asked again
+    EXPECT_EQ(dialogs.shown().size(), 2);
+
+    // The picking window adds nothing to a hand-entered paper.
+    selectPapers(*form, {hand});
+    trigger(*form, "ToolButton6");
+    paperbank::TSelectStForm* picking = form->pickingWindow();
+    EXPECT_TRUE(picking->isVisible());
+    EXPECT_FALSE(form->entry(QStringLiteral("ToolButton6"))->isEnabled());
+    QTreeWidget* bankTree = picking->catalogueTree();
+    bankTree->expandAll();
+    bankTree->setCurrentItem(ui::CatalogueTreeView::findItem(bankTree, qLeaf));
+    selectQuestionRows(picking->questionList(), {st});
+    picking->BitBtn10Click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("手工录入的试卷不能增加试题！"));
+    EXPECT_EQ(questions(*form)->topLevelItemCount(), 0);
+    EXPECT_FALSE(form->paperChanged());
+
+    // Without one selected paper the picking window says where to choose one.
+    papers(*form)->clearSelection();
+    picking->BitBtn10Click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请到试卷库窗口先选定一试卷！"));
+    selectPapers(*form, {paper});
+    picking->BitBtn10Click();
+    EXPECT_EQ(questions(*form)->topLevelItemCount(), 1);
+    picking->BitBtn1Click();
+    EXPECT_FALSE(picking->isVisible());
+    EXPECT_TRUE(form->entry(QStringLiteral("ToolButton6"))->isEnabled());
 }
 
 KORVO_DB_TEST_SUITE(PaperBankWindowTest);

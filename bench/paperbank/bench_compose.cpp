@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         }
         QVector<double> ms, d0, gt, dev, attempts;
         for (int seed = 1; seed <= seeds; ++seed) {
-            SeededRandom random(std::uint32_t(seed));
+            SeededRandom random{std::uint32_t(seed)};
             QElapsedTimer timer;
             timer.start();
             const SearchResult r = IntelligentComposer(in, planned.plan, random).run();

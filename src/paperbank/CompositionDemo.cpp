@@ -52,6 +52,49 @@ QVector<int> percentagesOf(const QVector<qint64>& scores)
     return out;
 }
 
+// Questions per type whose average scores add up to exactly total: first in proportion to the types'
+// scores in the range, then the rest made up from the questions left (a bounded subset sum). Empty when
+// no such choice exists.
+QVector<int> countsReaching(const QVector<int>& average, const QVector<int>& available,
+                            const QVector<qint64>& scores, int total)
+{
+    const qint64 sum = std::accumulate(scores.begin(), scores.end(), qint64(0));
+    const int types = int(average.size());
+    auto makeUp = [&](QVector<int> counts) -> QVector<int> {
+        int rest = total;
+        for (int t = 0; t < types; ++t)
+            rest -= counts[t] * average[t];
+        if (rest < 0)
+            return {};
+        // from[s]: the type whose question last reached s (-1 unreached), each question used once.
+        QVector<int> from(rest + 1, -1), previous(rest + 1, -1);
+        QVector<bool> reached(rest + 1, false);
+        reached[0] = true;
+        for (int t = 0; t < types; ++t) {
+            if (average[t] <= 0)
+                continue;
+            for (int n = counts[t]; n < available[t]; ++n)
+                for (int s = rest; s >= average[t]; --s)
+                    if (!reached[s] && reached[s - average[t]]) {
+                        reached[s] = true;
+                        from[s] = t;
+                        previous[s] = s - average[t];
+                    }
+        }
+        if (!reached[rest])
+            return {};
+        for (int s = rest; s > 0; s = previous[s])
+            ++counts[from[s]];
+        return counts;
+    };
+    QVector<int> proportional(types, 0);
+    for (int t = 0; t < types && sum > 0; ++t)
+        if (average[t] > 0)
+            proportional[t] = std::min<int>(available[t], int(total * scores[t] / sum / average[t]));
+    QVector<int> counts = makeUp(proportional);
+    return counts.isEmpty() ? makeUp(QVector<int>(types, 0)) : counts;
+}
+
 } // namespace
 
 std::optional<Outcome> add(db::Database& db, int courseId)
@@ -62,15 +105,19 @@ std::optional<Outcome> add(db::Database& db, int courseId)
 
     // Scores by folder and category, each rounded as composition rounds them.
     QHash<int, std::array<QHash<int, qint64>, 4>> scoreOf;
+    QHash<int, QHash<int, int>> typeCountOf;
     QSqlQuery q = db.exec(QStringLiteral("SELECT MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI FROM ") +
                           db::courseTable(db::CourseTable::Stid, courseId));
-    while (q.next())
+    while (q.next()) {
         for (int k = 0; k < 4; ++k)
             scoreOf[q.value(0).toInt()][k][q.value(1 + k).toInt()] += nearest(q.value(5).toDouble());
+        ++typeCountOf[q.value(0).toInt()][q.value(1).toInt()];
+    }
 
     // The root catalogue whose questions are worth the most.
     const db::CatalogueNode* best = nullptr;
     std::array<QVector<qint64>, 4> bestScores;
+    QVector<int> bestCounts;
     qint64 bestTotal = 0;
     for (const db::CatalogueNode& root : tree) {
         QVector<KnowledgePoint> folders;
@@ -83,14 +130,29 @@ std::optional<Outcome> add(db::Database& db, int courseId)
                     if (it.key() >= 1 && it.key() <= scores[k].size())
                         scores[k][it.key() - 1] += it.value();
         }
+        QVector<int> counts(scores[0].size(), 0);
+        for (const KnowledgePoint& f : folders)
+            for (auto it = typeCountOf[f.muluId].cbegin(); it != typeCountOf[f.muluId].cend(); ++it)
+                if (it.key() >= 1 && it.key() <= counts.size())
+                    counts[it.key() - 1] += it.value();
         const qint64 total = std::accumulate(scores[0].begin(), scores[0].end(), qint64(0));
         if (total > bestTotal) {
             best = &root;
             bestTotal = total;
             bestScores = scores;
+            bestCounts = counts;
         }
     }
     if (!best || bestTotal < PaperTotal)
+        return std::nullopt;
+
+    // The type shares are whole multiples of the types' average scores, so that the planned counts
+    // reach the paper total exactly and the search meets it without relaxing.
+    QVector<int> average(bestCounts.size(), 0);
+    for (int t = 0; t < average.size(); ++t)
+        average[t] = bestCounts[t] == 0 ? 0 : nearest(double(bestScores[0][t]) / bestCounts[t]);
+    const QVector<int> typeCounts = countsReaching(average, bestCounts, bestScores[0], PaperTotal);
+    if (typeCounts.isEmpty())
         return std::nullopt;
 
     Outcome out;
@@ -110,7 +172,10 @@ std::optional<Outcome> add(db::Database& db, int courseId)
     s.knowledgePoints = range;
     std::array<QVector<ShareRow>, 4> lists;
     for (int k = 0; k < 4; ++k) {
-        const QVector<int> percent = percentagesOf(bestScores[k]);
+        QVector<int> percent = percentagesOf(bestScores[k]);
+        if (k == 0)
+            for (int t = 0; t < percent.size(); ++t)
+                percent[t] = typeCounts[t] * average[t] * 100 / PaperTotal;
         for (int i = 0; i < percent.size(); ++i)
             lists[k] << ShareRow{i + 1, names.name(NameKinds[k], i + 1), percent[i]};
     }

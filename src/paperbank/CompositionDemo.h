@@ -25,7 +25,7 @@ struct Outcome
 
 inline constexpr int PaperTotal = 100;
 
-// Nothing when no question catalogue of the course holds questions worth 100 points together.
+// Nothing when no question catalogue of the course holds questions that can make up a 100-point paper.
 std::optional<Outcome> add(db::Database& db, int courseId);
 
 } // namespace CompositionDemo

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QMap>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <numeric>
 
 namespace korvo::paperbank {
@@ -117,25 +120,53 @@ QStringList ExactComposer::unmetShares() const
     return lines;
 }
 
-IntegerProgram ExactComposer::program(QVector<int>* entryOfColumn) const
+IntegerProgram ExactComposer::program(QVector<QVector<int>>* entriesOfColumn) const
 {
     IntegerProgram ip;
-    QVector<int> entries;
+    QVector<QVector<int>> entries; // per question column, the pool entries it stands for
+    QHash<int, int> entriesOfQuestion;
+    for (int e = 0; e < m_input.pool.size(); ++e) {
+        const PoolEntry& p = m_input.pool[e];
+        if (available(e) && m_plan.plannedFor(p.chapter, p.type()) > 0)
+            ++entriesOfQuestion[p.stId];
+    }
+    // Questions that stand once in the pool and agree in chapter, score and every category are
+    // interchangeable: one integer column counts how many of them are chosen, which keeps large pools
+    // small for the solver. A question in two chapters keeps a binary column per entry.
+    std::map<std::array<int, 6>, int> columnOfClass;
     QHash<int, QVector<int>> columnsOfQuestion;
     QMap<QPair<int, int>, QVector<int>> columnsOfPlan;
     for (int e = 0; e < m_input.pool.size(); ++e) {
         const PoolEntry& p = m_input.pool[e];
         if (!available(e) || m_plan.plannedFor(p.chapter, p.type()) == 0)
             continue;
+        const bool single = entriesOfQuestion.value(p.stId) == 1;
+        if (single) {
+            const std::array<int, 6> key = {p.chapter,
+                                            p.score,
+                                            p.categoryOf(ShareKind::Type),
+                                            p.categoryOf(ShareKind::Difficulty),
+                                            p.categoryOf(ShareKind::Ability),
+                                            p.categoryOf(ShareKind::Degree)};
+            const auto found = columnOfClass.find(key);
+            if (found != columnOfClass.end()) {
+                entries[found->second] << e;
+                ip.columns[found->second].upper = entries[found->second].size();
+                continue;
+            }
+            columnOfClass.emplace(key, int(entries.size()));
+        }
         const int col = ip.addColumn({"x" + std::to_string(e), 0, 1, 0, true});
-        entries << e;
-        columnsOfQuestion[p.stId] << col;
+        entries << QVector<int>{e};
+        if (!single)
+            columnsOfQuestion[p.stId] << col;
         columnsOfPlan[{p.chapter, p.type()}] << col;
     }
+    auto entryOf = [&](int col) -> const PoolEntry& { return m_input.pool[entries[col].first()]; };
 
     IntegerProgram::Row total{"total", {}, double(m_plan.total), double(m_plan.total)};
     for (int col = 0; col < entries.size(); ++col)
-        total.terms.emplace_back(col, m_input.pool[entries[col]].score);
+        total.terms.emplace_back(col, entryOf(col).score);
     ip.addRow(std::move(total));
 
     for (int c = 0; c < m_plan.perChapterType.size(); ++c) {
@@ -167,7 +198,7 @@ IntegerProgram ExactComposer::program(QVector<int>* entryOfColumn) const
     for (ShareKind k : AllShareKinds) {
         QMap<int, QVector<int>> columnsOfCategory;
         for (int col = 0; col < entries.size(); ++col)
-            columnsOfCategory[m_input.pool[entries[col]].categoryOf(k)] << col;
+            columnsOfCategory[entryOf(col).categoryOf(k)] << col;
         const QVector<int>& target = m_plan.target[kindIndex(k)];
         QList<int> ids = columnsOfCategory.keys();
         for (int id = 1; id < target.size(); ++id)
@@ -181,14 +212,14 @@ IntegerProgram ExactComposer::program(QVector<int>* entryOfColumn) const
             const int under = ip.addColumn({"under_" + name, 0, IntegerProgram::Infinity, 1, true});
             IntegerProgram::Row share{"share_" + name, {}, goal, goal};
             for (int col : columnsOfCategory.value(id))
-                share.terms.emplace_back(col, m_input.pool[entries[col]].score);
+                share.terms.emplace_back(col, entryOf(col).score);
             share.terms.emplace_back(over, -1.0);
             share.terms.emplace_back(under, 1.0);
             ip.addRow(std::move(share));
         }
     }
-    if (entryOfColumn)
-        *entryOfColumn = entries;
+    if (entriesOfColumn)
+        *entriesOfColumn = entries;
     return ip;
 }
 
@@ -207,7 +238,7 @@ ExactResult ExactComposer::run(MipSolver& solver, const MipOptions& options) con
     }
     result.unmetShares = unmetShares();
 
-    QVector<int> entries;
+    QVector<QVector<int>> entries;
     const IntegerProgram ip = program(&entries);
     const MipSolution solution = solver.solve(ip, options);
     result.seconds = solution.seconds;
@@ -228,9 +259,12 @@ ExactResult ExactComposer::run(MipSolver& solver, const MipOptions& options) con
         result.bound = solution.bound;
         return result;
     }
-    for (int col = 0; col < entries.size(); ++col)
-        if (solution.values[col] > 0.5)
-            result.chosen << entries[col];
+    for (int col = 0; col < entries.size(); ++col) {
+        const int taken = std::min<int>(int(std::lround(solution.values[col])), int(entries[col].size()));
+        for (int i = 0; i < taken; ++i)
+            result.chosen << entries[col][i];
+    }
+    std::sort(result.chosen.begin(), result.chosen.end());
     for (int e : result.chosen)
         result.total += m_input.pool[e].score;
     result.objective = solution.objective;

@@ -57,9 +57,10 @@ public:
     // Shares whose target exceeds what the range's available questions of that category hold.
     QStringList unmetShares() const;
 
-    // The programme (columns: one per available pool entry of a planned chapter and type, then the
-    // deviation columns). entryOfColumn maps the first columns back to pool entries.
-    IntegerProgram program(QVector<int>* entryOfColumn = nullptr) const;
+    // The programme: first the question columns (one per group of interchangeable available entries of
+    // a planned chapter and type, counting how many of the group are chosen), then the deviation
+    // columns. entriesOfColumn maps the question columns back to their pool entries, in pool order.
+    IntegerProgram program(QVector<QVector<int>>* entriesOfColumn = nullptr) const;
 
     ExactResult run(MipSolver& solver, const MipOptions& options = {}) const;
 

@@ -404,6 +404,29 @@ TEST(ExactComposition, NamesSharesItCannotMeetExactly)
     EXPECT_DOUBLE_EQ(r.objective, 8); // 4 points short on one side, 4 over on the other
 }
 
+TEST(ExactComposition, AQuestionInTwoChaptersIsChosenOnce)
+{
+    // Chapter 1 holds five questions that chapter 2 holds too; chapter 2 has five of its own.
+    PoolBuilder b(20, {1, 1, 1, 1});
+    b.shares(ShareKind::Type, {100}).shares(ShareKind::Difficulty, {100});
+    b.shares(ShareKind::Ability, {100}).shares(ShareKind::Degree, {100});
+    b.chapters({50, 50});
+    QList<int> shared;
+    for (int i = 0; i < 5; ++i)
+        shared << b.add({.chapter = 0});
+    for (int st : shared)
+        b.add({.chapter = 1, .stId = st});
+    b.addMany(5, {.chapter = 1});
+    const PlanOutcome out = planComposition(b.input);
+    ASSERT_TRUE(out.ok());
+    const auto solver = makeCbcSolver();
+    const ExactResult r = ExactComposer(b.input, out.plan).run(*solver);
+    ASSERT_EQ(r.outcome, ExactResult::Outcome::Optimal) << r.reasons.join('\n').toStdString();
+    EXPECT_EQ(r.chosen.size(), 10);
+    EXPECT_EQ(r.total, 20);
+    expectValidPaper(b.input, out.plan, r.chosen);
+}
+
 TEST(ExactComposition, TheProgrammeReadsAsAnLpFile)
 {
     const PoolBuilder b = highDifficultyBank();
@@ -413,6 +436,8 @@ TEST(ExactComposition, TheProgrammeReadsAsAnLpFile)
     EXPECT_NE(lp.find("Minimize"), std::string::npos);
     EXPECT_NE(lp.find(" total:"), std::string::npos);
     EXPECT_NE(lp.find(" = 100"), std::string::npos);
-    EXPECT_NE(lp.find("Binaries"), std::string::npos);
+    // Interchangeable questions share a column counting how many of them are chosen.
+    EXPECT_NE(lp.find("Generals"), std::string::npos);
+    EXPECT_NE(lp.find("<= 30"), std::string::npos);
     EXPECT_NE(lp.find("End"), std::string::npos);
 }

@@ -151,7 +151,17 @@ std::optional<Outcome> add(db::Database& db, int courseId)
     QVector<int> average(bestCounts.size(), 0);
     for (int t = 0; t < average.size(); ++t)
         average[t] = bestCounts[t] == 0 ? 0 : nearest(double(bestScores[0][t]) / bestCounts[t]);
-    const QVector<int> typeCounts = countsReaching(average, bestCounts, bestScores[0], PaperTotal);
+    // At most a third of each type's questions where that suffices, so that the user can compose
+    // again at once without running into the reuse rule of the two previous compositions.
+    QVector<int> typeCounts;
+    for (int part : {3, 2, 1}) {
+        QVector<int> share(bestCounts.size());
+        for (int t = 0; t < share.size(); ++t)
+            share[t] = bestCounts[t] / part;
+        typeCounts = countsReaching(average, share, bestScores[0], PaperTotal);
+        if (!typeCounts.isEmpty())
+            break;
+    }
     if (typeCounts.isEmpty())
         return std::nullopt;
 

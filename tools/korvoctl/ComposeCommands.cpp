@@ -120,7 +120,8 @@ int compose(const ComposeArguments& a, QTextStream& out, QTextStream& err)
     const auto report =
         paperbank::StrategyComposer(*db, a.course, names).run(request, workspace, [] { return false; });
     for (const QString& line : report.details)
-        err << line << '\n';
+        if (!report.message.contains(line))
+            err << line << '\n';
     if (report.outcome != paperbank::StrategyComposer::Report::Outcome::Saved) {
         out << report.message << '\n';
         return report.outcome == paperbank::StrategyComposer::Report::Outcome::SaveFailed ? Failure : Stopped;

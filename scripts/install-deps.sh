@@ -8,6 +8,7 @@ PACKAGES=(
   libgl-dev qt6-l10n-tools
   libzip-dev zipcmp zipmerge ziptool libpugixml-dev libsodium-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  coinor-libcbc-dev coinor-cbc
   postgresql postgresql-contrib
   libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
   cups printer-driver-cups-pdf libcups2-dev

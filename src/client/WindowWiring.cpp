@@ -8,6 +8,8 @@
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
 #include "paperbank/gui/HandEnteredActions.h"
+#include "paperbank/CompositionDemo.h"
+#include "paperbank/gui/CompositionActions.h"
 #include "paperbank/gui/PaperBankActions.h"
 #include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
@@ -35,10 +37,12 @@ void wireWindows(Settings& settings)
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
     paperbank::installHandEnteredActions(paperbank::PaperBankActions::installed());
+    paperbank::installCompositionActions(paperbank::PaperBankActions::installed());
 
     // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
     EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {
         exchange::DemoContent::fill(db, demo);
+        paperbank::CompositionDemo::add(db, demo.courseId);
     });
 }
 

@@ -83,11 +83,12 @@ TEST_P(KorvoctlTest, ProvisionsADatabaseEndToEnd)
     r = run({"demo", "--db", url});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_GE(db().scalar(QStringLiteral("SELECT count(*) FROM STUDENTLIST")).toInt(), 4);
-    // Each demo user's own password, shown this once.
+    // Each demo user's own password, shown this once, then the demo's composition strategy and paper.
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("composition strategy "))) << r.out.toStdString();
     QStringList passwords;
-    for (const QString& line : lines.mid(1)) {
+    for (const QString& line : lines.mid(1, 3)) {
         const QStringList parts = line.split(QStringLiteral(" password: "));
         ASSERT_EQ(parts.size(), 2) << line.toStdString();
         app::SessionState s;

@@ -7,12 +7,12 @@
 
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
-#include "exchange/DemoContent.h"
 #include "db/CourseStore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
 #include "db/UserStore.h"
+#include "exchange/DemoContent.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,6 +23,8 @@ int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
+int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err);    // ComposeCommands.cpp
+void addDemoComposition(db::Database& db, int courseId, QTextStream& out);      // ComposeCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -36,16 +38,22 @@ const char* const Usage =
     "  add-course --db DB --name NAME        create a course with its default parameters; prints its number\n"
     "  add-user --db DB --account N --login NAME --name PERSON --password PW [--department N]\n"
     "           [--invigilate] [--grade] [--query-scores] [--course C:ST,STMULU,SJ,SJMULU]...\n"
-    "  demo --db DB                          fill a demo course with catalogues, sample questions and users;\n"
+    "  demo --db DB                          fill a demo course with catalogues, sample questions and "
+    "users;\n"
     "                                        prints each user's password once\n"
     "  default-db                            print the embedded database the client uses by default\n"
     "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain]\n"
     "           [--max-stored-mb N] FILE  import questions; N MB at most are stored (default: the\n"
     "                                        setting software/KorvoDb/Import/MaxStoredMB, else 512)\n"
     "  export-word --db DB --course C --catalogue M FILE.docx   write a catalogue subtree's questions\n"
-    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
+    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its "
+    "questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
+    "  compose --db DB --course C --strategy S --catalogue M --name NAME --total T [--seed N] [--exact]\n"
+    "           [--time-limit SEC]  compose a paper by strategy S into paper catalogue M and save it;\n"
+    "                                        prints its number, total, question count and deviation D0;\n"
+    "                                        --exact solves the strategy exactly (CBC, SEC default 5)\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -91,7 +99,10 @@ public:
             throw UsageError{QStringLiteral("--%1 is required").arg(name)};
         return m_values.value(name);
     }
-    QString value(const QString& name, const QString& fallback = {}) const { return m_values.value(name, fallback); }
+    QString value(const QString& name, const QString& fallback = {}) const
+    {
+        return m_values.value(name, fallback);
+    }
     QStringList values(const QString& name) const
     {
         QStringList v = m_values.values(name);
@@ -143,7 +154,8 @@ db::CourseRights parseRights(const QString& rightsText, int* courseId)
     const QStringList parts = rightsText.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     db::CourseRights r;
     bool* fields[] = {&r.updateSt, &r.updateStMulu, &r.updateSj, &r.updateSjMulu};
-    const QStringList names = {QStringLiteral("ST"), QStringLiteral("STMULU"), QStringLiteral("SJ"), QStringLiteral("SJMULU")};
+    const QStringList names = {QStringLiteral("ST"), QStringLiteral("STMULU"), QStringLiteral("SJ"),
+                               QStringLiteral("SJMULU")};
     const bool numeric = parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](const QString& p) {
                              return p == QLatin1String("0") || p == QLatin1String("1");
                          });
@@ -198,8 +210,8 @@ int cmdAddCourse(const QStringList& args, QTextStream& out)
 int cmdAddUser(const QStringList& args, QTextStream& out)
 {
     Options o(args,
-              {QStringLiteral("db"), QStringLiteral("account"), QStringLiteral("login"), QStringLiteral("name"),
-               QStringLiteral("password"), QStringLiteral("department")},
+              {QStringLiteral("db"), QStringLiteral("account"), QStringLiteral("login"),
+               QStringLiteral("name"), QStringLiteral("password"), QStringLiteral("department")},
               {QStringLiteral("invigilate"), QStringLiteral("grade"), QStringLiteral("query-scores")},
               {QStringLiteral("course")});
     db::UserRow user;
@@ -233,7 +245,8 @@ int cmdAddUser(const QStringList& args, QTextStream& out)
     if (!users.departmentExists(user.department))
         throw db::DbError(QStringLiteral("department %1 does not exist").arg(user.department));
     for (const auto& [course, r] : rights)
-        if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {course}).toInt() == 0)
+        if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {course}).toInt() ==
+            0)
             throw db::DbError(QStringLiteral("course %1 does not exist").arg(course));
     users.addUser(user);
     for (const auto& [course, r] : rights)
@@ -260,6 +273,7 @@ int cmdDemo(const QStringList& args, QTextStream& out)
     // Shown this once; the database keeps only their hashes.
     for (int i = 0; i < summary.logins.size(); ++i)
         out << "  " << summary.logins[i] << " password: " << summary.passwords[i] << '\n';
+    addDemoComposition(*db, summary.courseId, out);
     return samples.complete ? Success : Stopped;
 }
 
@@ -312,6 +326,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdImportBank(rest, out, err);
         if (command == QLatin1String("export-word"))
             return cmdExportWord(rest, out, err);
+        if (command == QLatin1String("compose"))
+            return cmdCompose(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';
@@ -321,7 +337,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
         err << "korvoctl " << command << ": " << e.text << '\n';
         return Stopped;
     } catch (const db::DbError& e) {
-        err << "korvoctl " << command << ": " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n';
+        err << "korvoctl " << command << ": "
+            << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n';
     } catch (const std::exception& e) {
         err << "korvoctl " << command << ": " << e.what() << '\n';
     }

@@ -11,6 +11,7 @@ PACKAGES=(
   postgresql postgresql-contrib
   libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
   clang libclang-rt-14-dev python3-docx vsftpd openssl
+  xvfb openbox xdotool imagemagick
 )
 
 SUDO=""

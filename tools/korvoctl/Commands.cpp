@@ -1,12 +1,13 @@
 #include "korvoctl/Commands.h"
-#include "korvoctl/DemoSamples.h"
 
 #include "korvoctl/CommandLine.h"
+#include "korvoctl/ConsoleDialogs.h"
 
 #include "korvoctl/DatabaseFile.h"
 
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
+#include "exchange/DemoContent.h"
 #include "db/CourseStore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -248,8 +249,12 @@ int cmdDemo(const QStringList& args, QTextStream& out)
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
     requireCurrentSchema(*db);
     const auto summary = app::Provisioning::demo(*db);
-    const DemoSamples::Outcome samples = DemoSamples::import(*db, summary, out);
-    app::Provisioning::setDemoScores(*db, summary.courseId);
+    exchange::DemoContent::Outcome samples;
+    {
+        ConsoleDialogs console(out);
+        DialogScope scope(&console);
+        samples = exchange::DemoContent::fill(*db, summary);
+    }
     out << "demo course " << summary.courseId << " with " << samples.questions
         << " questions; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
     // Shown this once; the database keeps only their hashes.

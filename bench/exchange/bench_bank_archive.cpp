@@ -1,5 +1,5 @@
-// Export and import of a question bank as an archive, on SQLite and (with KORVO_BENCH_PG set to an
-// administrator URL) PostgreSQL, against gzip -1 / gzip -d of the same table bytes on the same machine.
+// Export and import of a question bank as an archive, on SQLite and (given an administrator URL of a
+// server) PostgreSQL, against gzip -1 / gzip -d of the same table bytes on the same machine.
 //
 // The bank: one top catalogue, 10 chapters of 10 sections, 100 questions per section. Each question
 // carries document-like blobs: a question and an answer DOCX (already zip-compressed, so they do not
@@ -7,9 +7,16 @@
 // the subtree into the two table files and packs them; import unpacks, checks and writes them into a
 // fresh course. MB/s are of the table files' bytes (what gzip is given too).
 //
-//   bench_bank_archive [questions=10000] [repeats=1]      KORVO_BENCH_DIR: scratch folder (default /tmp)
-//                                                          KORVO_BENCH_BATCH: questions per INSERT of the
-//                                                          import
+//   bench_bank_archive [--pg URL] [--engine SQLite|PostgreSQL] [questions=10000] [repeats=1]
+//   --pg URL, or KORVO_BENCH_PG=URL   also on PostgreSQL: an administrator URL such as
+//                                     postgresql://USER@HOST:PORT/postgres (--pg wins)
+//   --engine E                        only on that engine
+//   KORVO_BENCH_DIR=folder            scratch folder (default /tmp)
+//   KORVO_BENCH_BATCH=n               questions per INSERT of the import
+//
+// CPU times are of this process (and gzip); on a PostgreSQL server on this machine the import's line
+// also gives the CPU time of the server process that served it.
+#include "BenchSupport.h"
 #include "app/PasswordHasher.h"
 #include "archive/TBackupFile.h"
 #include "db/CourseStore.h"
@@ -89,9 +96,9 @@ private:
     std::mt19937 m_rng;
 };
 
-std::optional<db::DbUrl> pgTarget()
+std::optional<db::DbUrl> pgTarget(const QString& url)
 {
-    auto admin = db::DbUrl::parse(qEnvironmentVariable("KORVO_BENCH_PG"));
+    auto admin = db::DbUrl::parse(url);
     if (!admin)
         return std::nullopt;
     {
@@ -177,14 +184,16 @@ struct Timing
 {
     double wall = 1e9;
     double cpu = 1e9;
+    std::optional<double> server;
 };
 
-Timing measure(const std::function<bool()>& work, int repeats)
+Timing measure(const std::function<bool()>& work, int repeats, const bench::ServerCpu* server = nullptr)
 {
     Timing best;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
         const double cpuStart = cpuSeconds();
+        const std::optional<double> serverStart = server ? server->seconds() : std::nullopt;
         timer.start();
         if (!work()) {
             std::fprintf(stderr, "run failed\n");
@@ -192,6 +201,9 @@ Timing measure(const std::function<bool()>& work, int repeats)
         }
         best.wall = std::min(best.wall, timer.nsecsElapsed() / 1e9);
         best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
+        const std::optional<double> serverEnd = server ? server->seconds() : std::nullopt;
+        if (serverStart && serverEnd)
+            best.server = std::min(best.server.value_or(1e9), *serverEnd - *serverStart);
     }
     return best;
 }
@@ -207,8 +219,11 @@ bool runGzip(const QStringList& args, const QString& in, const QString& out)
 
 void line(const char* what, qint64 bytes, const Timing& t)
 {
-    std::printf("  %-28s wall %7.2f s %7.1f MB/s   cpu %7.2f s %7.1f MB/s\n", what, t.wall,
+    std::printf("  %-28s wall %7.2f s %7.1f MB/s   cpu %7.2f s %7.1f MB/s", what, t.wall,
                 bytes / 1e6 / t.wall, t.cpu, bytes / 1e6 / t.cpu);
+    if (t.server)
+        std::printf("   server cpu %7.2f s", *t.server);
+    std::printf("\n");
 }
 
 long peakRssMb()
@@ -301,6 +316,7 @@ void runEngine(const char* name, const db::DbUrl& url, const QString& scratch, i
 
     int imports = 0;
     StageClock importStages;
+    const bench::ServerCpu server(db);
     const Timing importTime = measure(
         [&] {
             const int target = db::CourseStore(db).addCourse(QStringLiteral("导入%1").arg(++imports));
@@ -314,7 +330,7 @@ void runEngine(const char* name, const db::DbUrl& url, const QString& scratch, i
                 std::fprintf(stderr, "%s\n", qPrintable(out.detail));
             return out.result == exchange::BankArchiveImport::Result::Done && out.questions == questions;
         },
-        repeats);
+        repeats, &server);
     const long importRss = peakRssMb();
 
     const QString gz = questionsFile + QStringLiteral(".gz");
@@ -335,9 +351,11 @@ void runEngine(const char* name, const db::DbUrl& url, const QString& scratch, i
     importStages.print();
     line("gzip -1 (zel.bck)", gzBytes, gzipWrite);
     line("gzip -d (zel.bck)", gzBytes, gzipRead);
-    std::printf("  export %.0f questions/s, import %.0f questions/s; peak RSS after export %ld MB, after "
-                "import %ld MB\n",
-                questions / exportTime.wall, questions / importTime.wall, exportRss, importRss);
+    std::printf(
+        "  export %.0f questions/s, import %.0f questions/s (%.0f per cpu second); peak RSS after export "
+        "%ld MB, after import %ld MB\n",
+        questions / exportTime.wall, questions / importTime.wall,
+        questions / (importTime.cpu + importTime.server.value_or(0.0)), exportRss, importRss);
 }
 
 } // namespace
@@ -345,22 +363,27 @@ void runEngine(const char* name, const db::DbUrl& url, const QString& scratch, i
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int questions = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
-    const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
+    QStringList args = app.arguments().mid(1);
+    const QString pgUrl = bench::takePgUrl(args);
+    const QString only = bench::takeOption(args, QStringLiteral("--engine"));
+    const int questions = std::max(1, args.value(0, QStringLiteral("10000")).toInt());
+    const int repeats = std::max(1, args.value(1, QStringLiteral("1")).toInt());
     app::PasswordHasher::setCost(app::PasswordHasher::Cost::Minimal);
     QTemporaryDir scratch(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) +
                           "/bench_bank_archive-XXXXXX");
     std::printf("question-bank archive: %d questions, best of %d runs\n", questions, repeats);
 
-    {
+    if (only.isEmpty() || only.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
         db::DbUrl sqlite;
         sqlite.engine = db::Engine::SQLite;
         sqlite.path = scratch.filePath(QStringLiteral("bank.sqlite"));
         runEngine("SQLite", sqlite, scratch.path(), questions, repeats);
     }
-    if (const auto pg = pgTarget())
+    if (!only.isEmpty() && only.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0)
+        return 0;
+    if (const auto pg = pgTarget(pgUrl))
         runEngine("PostgreSQL", *pg, scratch.path(), questions, repeats);
     else
-        std::printf("\nPostgreSQL: set KORVO_BENCH_PG to an administrator URL\n");
+        std::printf("\nPostgreSQL: give an administrator URL with --pg URL or in KORVO_BENCH_PG\n");
     return 0;
 }

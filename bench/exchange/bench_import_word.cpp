@@ -2,11 +2,18 @@
 //
 // The document is generated with the engine's DocumentBuilder: per question a parameter line, a
 // question of two paragraphs with a picture of its own (a PNG of some 10 KB), and an answer. Each
-// import runs in a child process of its own so that its peak resident memory is its own:
+// import runs in a child process of its own so that its peak resident memory is its own. Each prints
+// wall time, the CPU time of the importing process and, on a PostgreSQL server on this machine, the CPU
+// time of the server process that served it:
 //
-//   bench_import_word [questions=1000] [batch=50]
-//   KORVO_BENCH_PG=postgresql://USER@HOST:PORT/postgres   also on PostgreSQL (an administrator URL)
-//   KORVO_BENCH_DIR=folder                                 scratch folder (default /tmp)
+//   bench_import_word [--pg URL] [--engine sqlite|postgresql] [--document FILE] [questions=1000] [batch=50]
+//   --pg URL, or KORVO_BENCH_PG=URL   also on PostgreSQL: an administrator URL such as
+//                                     postgresql://USER@HOST:PORT/postgres (--pg wins)
+//   --engine E                        only on that engine
+//   --document FILE                   the import document, made there once when FILE does not exist
+//                                     (so that repeated runs skip making it)
+//   KORVO_BENCH_DIR=folder            scratch folder (default /tmp)
+#include "BenchSupport.h"
 #include "db/CourseStore.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
@@ -117,18 +124,18 @@ long peakRssKb()
 }
 
 // The child: one import into a fresh course.
-int runImport(const QString& engine, const QString& file, int batch)
+int runImport(const QString& engine, const QString& file, int batch, const QString& pgUrl)
 {
     db::DbUrl url;
     QTemporaryDir dir(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) +
                       QStringLiteral("/korvo-import-XXXXXX"));
+    const std::optional<db::DbUrl> admin = db::DbUrl::parse(pgUrl);
     if (engine == QLatin1String("sqlite")) {
         url.engine = db::Engine::SQLite;
         url.path = dir.filePath(QStringLiteral("bench.sqlite"));
     } else {
-        auto admin = db::DbUrl::parse(qEnvironmentVariable("KORVO_BENCH_PG"));
         if (!admin) {
-            std::fprintf(stderr, "KORVO_BENCH_PG is not a PostgreSQL URL\n");
+            std::fprintf(stderr, "not a PostgreSQL URL: %s\n", qPrintable(pgUrl));
             return 2;
         }
         {
@@ -153,17 +160,25 @@ int runImport(const QString& engine, const QString& file, int batch)
         const long before = peakRssKb();
         exchange::WordImport import(database, course, exchange::ImportVariant::Parameters);
         import.setBatchSize(batch);
+        const bench::ServerCpu server(database);
+        const std::optional<double> serverStart = server.seconds();
+        const double cpuStart = bench::processCpuSeconds();
         QElapsedTimer t;
         t.start();
         const auto outcome = import.importFile(mulu, file);
-        seconds = t.elapsed() / 1000.0;
+        seconds = t.nsecsElapsed() / 1e9;
+        const double cpu = bench::processCpuSeconds() - cpuStart;
+        const std::optional<double> serverEnd = server.seconds();
         stored = int(outcome.questionIds.size());
-        std::printf("%-10s %5d questions in %6.2f s = %6.1f questions/s; peak RSS %ld MB (%ld MB before the "
-                    "import)\n",
-                    qPrintable(engine), stored, seconds, stored / seconds, peakRssKb() / 1024, before / 1024);
+        std::printf("%-10s %5d questions in %6.2f s = %6.1f questions/s; cpu %.2f s", qPrintable(engine),
+                    stored, seconds, stored / seconds, cpu);
+        if (serverStart && serverEnd)
+            std::printf(" + server %.2f s", *serverEnd - *serverStart);
+        std::printf(" = %.1f questions per cpu second; peak RSS %ld MB (%ld MB before the import)\n",
+                    stored / (cpu + (serverStart && serverEnd ? *serverEnd - *serverStart : 0.0)),
+                    peakRssKb() / 1024, before / 1024);
     }
     if (engine != QLatin1String("sqlite")) {
-        auto admin = db::DbUrl::parse(qEnvironmentVariable("KORVO_BENCH_PG"));
         db::Database a(*admin, QStringLiteral("pg-admin-drop"));
         a.execDdl(QStringLiteral("DROP DATABASE IF EXISTS korvo_bench_import"));
     }
@@ -177,29 +192,47 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--child"))
-        return runImport(args.value(1), args.value(2), args.value(3).toInt());
+        return runImport(args.value(1), args.value(2), args.value(3).toInt(),
+                         qEnvironmentVariable("KORVO_BENCH_PG"));
 
+    const QString pgUrl = bench::takePgUrl(args);
+    const QString only = bench::takeOption(args, QStringLiteral("--engine"));
+    QString file = bench::takeOption(args, QStringLiteral("--document"));
     const int questions = args.value(0, QStringLiteral("1000")).toInt();
     const int batch = args.value(1, QStringLiteral("50")).toInt();
     QTemporaryDir dir(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) +
                       QStringLiteral("/korvo-import-XXXXXX"));
-    const QString file = dir.filePath(QStringLiteral("import.docx"));
-    QElapsedTimer t;
-    t.start();
-    {
+    if (file.isEmpty())
+        file = dir.filePath(QStringLiteral("import.docx"));
+    if (!QFileInfo::exists(file)) {
+        QElapsedTimer t;
+        t.start();
         word::DocxPackage::fromBytes(generate(questions)).saveToFile(file);
+        std::printf("document: %d questions with a picture each, %.1f MB, generated in %.2f s\n", questions,
+                    QFileInfo(file).size() / 1048576.0, t.elapsed() / 1000.0);
     }
-    std::printf("document: %d questions with a picture each, %.1f MB, generated in %.2f s; batches of %d\n",
-                questions, QFileInfo(file).size() / 1048576.0, t.elapsed() / 1000.0, batch);
+    std::printf("document %s (%.1f MB); batches of %d\n", qPrintable(QFileInfo(file).fileName()),
+                QFileInfo(file).size() / 1048576.0, batch);
     std::fflush(stdout);
 
     QStringList engines = {QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("KORVO_BENCH_PG"))
+    if (!pgUrl.isEmpty())
         engines << QStringLiteral("postgresql");
+    if (!only.isEmpty())
+        engines = engines.contains(only) ? QStringList{only} : QStringList{};
+    if (engines.isEmpty()) {
+        std::fprintf(stderr, "no engine to run on (--engine %s without --pg or KORVO_BENCH_PG?)\n",
+                     qPrintable(only));
+        return 2;
+    }
     int status = 0;
     for (const QString& engine : engines) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
+        // The URL may hold a password: it goes to the child in its environment, not its command line.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KORVO_BENCH_PG"), pgUrl);
+        child.setProcessEnvironment(environment);
         child.start(app.applicationFilePath(),
                     {QStringLiteral("--child"), engine, file, QString::number(batch)});
         child.waitForFinished(-1);

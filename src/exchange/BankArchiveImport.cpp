@@ -1,6 +1,7 @@
 #include "exchange/BankArchiveImport.h"
 
 #include "archive/TBackupFile.h"
+#include "db/BatchInsert.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
@@ -33,13 +34,6 @@ constexpr int MaxArchiveEntries = 16;
 [[noreturn]] void damaged(const QString& what)
 {
     throw TableFileError(QStringLiteral("damaged question table: %1").arg(what));
-}
-
-QString placeholders(int rows, int columns)
-{
-    const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) +
-                        QLatin1Char(')');
-    return QStringList(rows, one).join(QLatin1Char(','));
 }
 
 void openForReading(QFile& file)
@@ -345,39 +339,44 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
     // The first statement of the transaction writes: on SQLite it then waits for another writer
     // instead of failing on a snapshot that another import has made old.
     db::Transaction tx(m_db);
+
+    // The catalogues in the archive's order, parents first, as few statements as their parents allow:
+    // a catalogue whose parent is still waiting to be written starts the next statement. The new
+    // catalogues are nobody else's until the commit, so there is no row to lock.
     QHash<qint64, int> newIds;
     QList<int> created;
-    for (const BankArchiveCatalogue& c : catalogues) {
-        const int parent = c.oldParent == 0 ? 0 : newIds.value(c.oldParent);
-        const int id =
-            int(m_db.insert(QStringLiteral("INSERT INTO ") + mulu +
-                                QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, ?, ?, ?)"),
-                            {c.name, parent, c.hasChildren, QStringLiteral("")}, QStringLiteral("MULU_ID")));
-        questionbank::QuestionCatalogueRights::writeCreatorRights(m_db, m_courseId, m_userAccount, id);
-        newIds.insert(c.oldId, id);
-        created << id;
-    }
-
-    const int perRow = 2 + int(columns.names.size());
-    const QString insert =
-        QStringLiteral("INSERT INTO ") + stid + QStringLiteral(" (MULU_ID, MODIFYTIME") +
-        (columns.names.isEmpty() ? QString()
-                                 : QStringLiteral(", ") + columns.names.join(QStringLiteral(", "))) +
-        QStringLiteral(") VALUES ");
-    QVariantList batch;
-    int batchRows = 0;
-    qint64 batchBytes = 0;
-    const auto flush = [&] {
-        if (batchRows == 0)
-            return;
-        m_db.exec(insert + placeholders(batchRows, perRow), batch);
-        batch.clear();
-        batchRows = 0;
-        batchBytes = 0;
+    db::BatchInsert catalogueRows(m_db, mulu,
+                                  {QStringLiteral("MULU_NAME"), QStringLiteral("ID_PARENT"),
+                                   QStringLiteral("CHILD"), QStringLiteral("PWS")},
+                                  QStringLiteral("MULU_ID"));
+    QSet<qint64> waiting;
+    const auto writeCatalogues = [&] {
+        catalogueRows.flush();
+        for (qsizetype i = created.size(); i < catalogueRows.ids().size(); ++i) {
+            created << int(catalogueRows.ids()[i]);
+            newIds.insert(catalogues[i].oldId, created.last());
+        }
+        waiting.clear();
     };
+    for (const BankArchiveCatalogue& c : catalogues) {
+        if (waiting.contains(c.oldParent))
+            writeCatalogues();
+        const int parent = c.oldParent == 0 ? 0 : newIds.value(c.oldParent);
+        catalogueRows.add({c.name, parent, c.hasChildren, QStringLiteral("")});
+        waiting.insert(c.oldId);
+    }
+    writeCatalogues();
+    questionbank::QuestionCatalogueRights::writeCreatorRights(m_db, m_courseId, m_userAccount, created);
+
+    QStringList names = {QStringLiteral("MULU_ID"), QStringLiteral("MODIFYTIME")};
+    names << columns.names;
+    db::BatchInsert questionRows(m_db, stid, names);
+    questionRows.setMaxRowsPerStatement(m_batchSize);
+    qint64 batchBytes = 0;
 
     int done = 0;
     QVariantList values;
+    QVariantList row;
     report(BankArchiveProgress::Stage::WritingQuestions, 0, checked.rows);
     while (reader.next(values, keep)) {
         const std::optional<qint64> old = wholeNumber(values[muluAt]);
@@ -385,7 +384,8 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
         if (target == newIds.constEnd())
             damaged(QStringLiteral("question row %1 belongs to no catalogue of the archive")
                         .arg(reader.rowsRead()));
-        batch << *target << now;
+        row.clear();
+        row << *target << now;
         for (int k = 0; k < columns.names.size(); ++k) {
             const std::optional<QVariant> v =
                 TableFile::convertForField(values[columns.fileIndex[k]], columns.types[k]);
@@ -394,13 +394,18 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
                             .arg(reader.rowsRead())
                             .arg(columns.names[k]));
             batchBytes += valueBytes(*v);
-            batch << *v;
+            row << *v;
         }
-        if (++batchRows >= m_batchSize || batchBytes >= MaxBatchBytes)
-            flush();
+        questionRows.add(row);
+        if (questionRows.waitingRows() == 0)
+            batchBytes = 0; // the batch was full and is written
+        else if (batchBytes >= MaxBatchBytes) {
+            questionRows.flush();
+            batchBytes = 0;
+        }
         report(BankArchiveProgress::Stage::WritingQuestions, ++done, checked.rows);
     }
-    flush();
+    questionRows.flush();
     if (reader.rowsRead() != checked.rows)
         damaged(QStringLiteral("the table changed while it was read"));
     tx.commit();

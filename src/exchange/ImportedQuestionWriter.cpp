@@ -1,5 +1,7 @@
 #include "exchange/ImportedQuestionWriter.h"
 
+#include "db/BatchInsert.h"
+#include "db/CatalogueRows.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/ExerciseSets.h"
@@ -11,17 +13,18 @@ namespace korvo::exchange {
 
 namespace {
 
-// Column names and values of one row; the names are fixed texts of this file, never data.
-struct Columns
-{
-    QStringList names;
-    QVariantList values;
-    void add(const char* name, const QVariant& value)
-    {
-        names << QLatin1String(name);
-        values << value;
-    }
-};
+// The columns every imported question is written with. The answer columns a question's type does not
+// use are NULL, as the table leaves them when a row does not name them.
+const QStringList Columns = {
+    QStringLiteral("MULU_ID"),    QStringLiteral("TX"),         QStringLiteral("NANDU"),
+    QStringLiteral("ZHISHI"),     QStringLiteral("ZHONGYAO"),   QStringLiteral("ANSWERCOUNT"),
+    QStringLiteral("FENZHI"),     QStringLiteral("TIMEOVER"),   QStringLiteral("ZJTIMES"),
+    QStringLiteral("USED"),       QStringLiteral("MODIFYTIME"), QStringLiteral("HAVEMEDIA"),
+    QStringLiteral("TORFANSWER"), QStringLiteral("A"),          QStringLiteral("B"),
+    QStringLiteral("C"),          QStringLiteral("D"),          QStringLiteral("E"),
+    QStringLiteral("F"),          QStringLiteral("ST_NR"),      QStringLiteral("ST_DA"),
+    QStringLiteral("NrText"),     QStringLiteral("NrWeb"),      QStringLiteral("DaWeb"),
+    QStringLiteral("NrPlain"),    QStringLiteral("DaPlain")};
 
 } // namespace
 
@@ -38,64 +41,47 @@ QList<int> ImportedQuestionWriter::write(const QList<ImportedQuestion>& question
     const QString mulu = db::courseTable(db::CourseTable::Mulu, m_courseId);
     const QDateTime now = m_db.serverTime();
     db::Transaction tx(m_db);
-    // Touching the catalogue row holds it until commit: a catalogue deleted meanwhile is seen here, and
-    // one deleted later takes these questions with it.
-    const int touched =
-        m_db.exec(QStringLiteral("UPDATE ") + mulu + QStringLiteral(" SET CHILD = CHILD WHERE MULU_ID = ?"),
-                  {m_muluId})
-            .numRowsAffected();
-    if (touched != 1 ||
+    // The catalogue's row is locked before anything is checked or written: a catalogue deleted or
+    // divided meanwhile is seen here, and one deleted later waits for these questions and takes them
+    // with it.
+    if (!db::CatalogueRows(m_db, db::CatalogueKind::Question, m_courseId).lockRow(m_muluId) ||
         m_db.scalar(QStringLiteral("SELECT CHILD FROM ") + mulu + QStringLiteral(" WHERE MULU_ID = ?"),
                     {m_muluId})
             .toBool())
         throw CatalogueChanged();
+
+    db::BatchInsert rows(m_db, db::courseTable(db::CourseTable::Stid, m_courseId), Columns,
+                         QStringLiteral("ST_ID"));
     for (const ImportedQuestion& q : questions)
-        ids.append(insert(q, now));
+        rows.add(values(q, now));
+    rows.flush();
+
+    QList<db::ExerciseSets::Entry> entries;
+    entries.reserve(questions.size());
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        const ImportedQuestion& q = questions[i];
+        ids.append(int(rows.ids()[i]));
+        entries.append({ids.last(), q.parameters.tx, q.score, q.timeLimit});
+    }
+    db::ExerciseSets(m_db).addQuestions(m_courseId, m_muluId, entries);
     tx.commit();
     return ids;
 }
 
-int ImportedQuestionWriter::insert(const ImportedQuestion& q, const QDateTime& now)
+QVariantList ImportedQuestionWriter::values(const ImportedQuestion& q, const QDateTime& now) const
 {
     const QuestionParameters& p = q.parameters;
-    Columns c;
-    c.add("MULU_ID", m_muluId);
-    c.add("TX", p.tx);
-    c.add("NANDU", p.nandu);
-    c.add("ZHISHI", p.zhishi);
-    c.add("ZHONGYAO", p.zhongyao);
-    c.add("ANSWERCOUNT", p.answerCount);
-    c.add("FENZHI", q.score);
-    c.add("TIMEOVER", q.timeLimit);
-    c.add("ZJTIMES", 0);
-    c.add("USED", 0);
-    c.add("MODIFYTIME", now);
-    c.add("HAVEMEDIA", false);
-    if (p.tx == 1) {
-        c.add("TORFANSWER", q.key.trueOrFalse);
-    } else if (p.tx == 2 || p.tx == 3) {
-        static const char* const letters[] = {"A", "B", "C", "D", "E", "F"};
-        for (int i = 0; i < 6; ++i)
-            c.add(letters[i], q.key.letters[i]);
-    }
-    c.add("ST_NR", q.questionDocx);
-    c.add("ST_DA", q.answerDocx);
-    c.add("NrText", q.nrText);
-    c.add("NrWeb", q.questionWeb);
-    c.add("DaWeb", q.answerWeb);
-    c.add("NrPlain", q.questionPlain);
-    c.add("DaPlain", q.answerPlain);
-
-    QStringList marks;
-    for (int i = 0; i < c.names.size(); ++i)
-        marks << QStringLiteral("?");
-    const int id =
-        int(m_db.insert(QStringLiteral("INSERT INTO ") + db::courseTable(db::CourseTable::Stid, m_courseId) +
-                            QStringLiteral(" (") + c.names.join(QLatin1Char(',')) +
-                            QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                        c.values, QStringLiteral("ST_ID")));
-    db::ExerciseSets(m_db).addQuestion(m_courseId, m_muluId, {id, p.tx, q.score, q.timeLimit});
-    return id;
+    const QVariant none(QMetaType(QMetaType::Bool));
+    QVariantList v;
+    v.reserve(Columns.size());
+    v << m_muluId << p.tx << p.nandu << p.zhishi << p.zhongyao << p.answerCount << q.score << q.timeLimit << 0
+      << 0 << now << false;
+    v << (p.tx == 1 ? QVariant(q.key.trueOrFalse) : none);
+    for (int i = 0; i < 6; ++i)
+        v << (p.tx == 2 || p.tx == 3 ? QVariant(q.key.letters[i]) : none);
+    v << q.questionDocx << q.answerDocx << q.nrText << q.questionWeb << q.answerWeb << q.questionPlain
+      << q.answerPlain;
+    return v;
 }
 
 } // namespace korvo::exchange

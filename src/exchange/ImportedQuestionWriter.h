@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QVariantList>
 #include <stdexcept>
 
 namespace korvo::db {
@@ -14,7 +15,8 @@ namespace korvo::exchange {
 
 // Writes imported questions as new rows of the course's question table in one catalogue, each with
 // its documents, web copies, first paragraph, plain texts and answer key, and adds them to the
-// catalogue's exercise sets. A batch is one transaction.
+// catalogue's exercise sets. A batch is one transaction, which locks the catalogue's row before it
+// writes, and its questions go in a few multi-row statements.
 class ImportedQuestionWriter
 {
 public:
@@ -31,7 +33,8 @@ public:
     QList<int> write(const QList<ImportedQuestion>& questions);
 
 private:
-    int insert(const ImportedQuestion& q, const QDateTime& now);
+    // The row of a question, in the order of the columns written.
+    QVariantList values(const ImportedQuestion& q, const QDateTime& now) const;
 
     db::Database& m_db;
     int m_courseId;

@@ -1,5 +1,6 @@
 #include "questionbank/QuestionCatalogueRights.h"
 
+#include "db/BatchInsert.h"
 #include "db/CatalogueBuilder.h"
 #include "db/CatalogueLoader.h"
 #include "db/Database.h"
@@ -65,10 +66,19 @@ void QuestionCatalogueRights::grantAll(db::TMyRec& rec)
 
 void QuestionCatalogueRights::writeCreatorRights(db::Database& db, int courseId, int userAccount, int muluId)
 {
-    for (int right : CreatorRights)
-        db.exec(QStringLiteral(
-                    "INSERT INTO TkRight (saccount, course_id, mulu_id, Privilegeid) VALUES (?, ?, ?, ?)"),
-                {userAccount, courseId, muluId, right});
+    writeCreatorRights(db, courseId, userAccount, QList<int>{muluId});
+}
+
+void QuestionCatalogueRights::writeCreatorRights(db::Database& db, int courseId, int userAccount,
+                                                 const QList<int>& muluIds)
+{
+    db::BatchInsert rows(db, QStringLiteral("TkRight"),
+                         {QStringLiteral("saccount"), QStringLiteral("course_id"), QStringLiteral("mulu_id"),
+                          QStringLiteral("Privilegeid")});
+    for (int muluId : muluIds)
+        for (int right : CreatorRights)
+            rows.add({userAccount, courseId, muluId, right});
+    rows.flush();
 }
 
 } // namespace korvo::questionbank

@@ -3,6 +3,7 @@
 #include "db/CatalogueNode.h"
 #include "db/TMyRec.h"
 
+#include <QList>
 #include <QString>
 
 namespace korvo::db {
@@ -39,6 +40,9 @@ public:
 
     // Writes the creator rights of userAccount on a catalogue (five rows), in the caller's transaction.
     static void writeCreatorRights(db::Database& db, int courseId, int userAccount, int muluId);
+    // The same on many catalogues, in their order, in as few statements as the engine allows.
+    static void writeCreatorRights(db::Database& db, int courseId, int userAccount,
+                                   const QList<int>& muluIds);
 
     // A root catalogue has no catalogue to take rights from: whoever may add questions to the course
     // (the course's modify right or its add-only right) may create one, and account 0 always may.

@@ -25,25 +25,25 @@ enum class SealLocation
 // "16开" and "A4" offer NoSealOneColumn and LeftImposed.
 enum class SealAndColumns
 {
-    TopOneColumn,   // "封装线在上,单栏"
-    NoSealOneColumn, // "无封装线,单栏"
-    LeftTwoColumns, // "封装线在左,双栏"
+    TopOneColumn,     // "封装线在上,单栏"
+    NoSealOneColumn,  // "无封装线,单栏"
+    LeftTwoColumns,   // "封装线在左,双栏"
     NoSealTwoColumns, // "无封装线,双栏"
-    LeftImposed,    // "封装线在左,单栏拼版"
+    LeftImposed,      // "封装线在左,单栏拼版"
 };
 
 // The layout of printed papers as the settings file keeps it: sheet, seal line, columns, score box,
 // sides and the seal-line text.
 struct LayoutSettings
 {
-    Sheet sheet = Sheet::Octavo;                   // [PageSetup] Page
-    bool sealLine = true;                          // [FZSetup] Selected
+    Sheet sheet = Sheet::Octavo;                    // [PageSetup] Page
+    bool sealLine = true;                           // [FZSetup] Selected
     SealLocation sealLocation = SealLocation::Left; // [FZSetup] Location
-    bool singleColumn = false;                     // [LanSetup] SingleLan
-    bool scoreBox = true;                          // [KuangSetup] Checked
-    bool frontOnly = true;                         // [Zhengfan] OnlyZheng
-    std::optional<QString> sealContent;            // [FZSetup] Content, when the file holds it
-    QString organisation;                          // [Title] Organization: first title line of a paper
+    bool singleColumn = false;                      // [LanSetup] SingleLan
+    bool scoreBox = true;                           // [KuangSetup] Checked
+    bool frontOnly = true;                          // [Zhengfan] OnlyZheng
+    std::optional<QString> sealContent;             // [FZSetup] Content, when the file holds it
+    QString organisation;                           // [Title] Organization: first title line of a paper
 
     bool operator==(const LayoutSettings&) const = default;
 

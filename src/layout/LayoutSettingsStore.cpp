@@ -70,7 +70,8 @@ bool LayoutSettingsStore::writeLayout(const LayoutSettings& v)
     QSettings s(m_path, QSettings::IniFormat);
     s.setValue(PageKey, LayoutSettings::sheetText(v.sheet));
     s.setValue(SelectedKey, boolText(v.sealLine));
-    s.setValue(LocationKey, v.sealLocation == SealLocation::Top ? QStringLiteral("Top") : QStringLiteral("Left"));
+    s.setValue(LocationKey,
+               v.sealLocation == SealLocation::Top ? QStringLiteral("Top") : QStringLiteral("Left"));
     s.setValue(SingleLanKey, boolText(v.singleColumn));
     s.setValue(CheckedKey, boolText(v.scoreBox));
     s.setValue(OnlyZhengKey, boolText(v.frontOnly));

@@ -2,6 +2,7 @@
 
 #include "layout/SectionHeading.h"
 #include "word/DocumentBuilder.h"
+#include "word/ElementOrder.h"
 #include "word/ParagraphMarkCleaner.h"
 #include "word/WordError.h"
 
@@ -60,6 +61,19 @@ void newParagraph(DocumentBuilder& b, const ParagraphFormat& format = plainParag
     b.setParagraphFormat(format);
 }
 
+// A section's score box and heading stay on the page of its first question.
+void keepWithNext(const QList<pugi::xml_node>& units)
+{
+    for (pugi::xml_node u : units) {
+        if (!std::strcmp(u.name(), "w:p")) {
+            word::ElementOrder::child(word::ElementOrder::properties(u, "w:pPr"), "w:keepNext");
+            continue;
+        }
+        for (pugi::xpath_node p : u.select_nodes(".//w:p"))
+            word::ElementOrder::child(word::ElementOrder::properties(p.node(), "w:pPr"), "w:keepNext");
+    }
+}
+
 std::unique_ptr<DocxPackage> parse(const QByteArray& bytes)
 {
     return std::make_unique<DocxPackage>(DocxPackage::fromBytes(bytes));
@@ -68,7 +82,8 @@ std::unique_ptr<DocxPackage> parse(const QByteArray& bytes)
 } // namespace
 
 PaperComposer::PaperComposer(const LayoutSettings& settings, LayoutDocuments documents)
-    : m_settings(settings.effective()), m_geometry(PaperGeometry::of(settings)), m_documents(std::move(documents))
+    : m_settings(settings.effective()), m_geometry(PaperGeometry::of(settings)),
+      m_documents(std::move(documents))
 {
     const LayoutDocuments own = LayoutDocuments::builtIn();
     try {
@@ -151,6 +166,7 @@ void PaperComposer::typeHeading(DocumentBuilder& b, int sectionNumber, const Typ
     b.setRunFormat(font(Song, 12, true));
     b.typeText(SectionHeading::text(sectionNumber, s.typeName, s.script, int(s.questions.size()), s.total(),
                                     common));
+    keepWithNext({b.currentParagraph()});
     newParagraph(b);
 }
 
@@ -206,8 +222,11 @@ void PaperComposer::setUpPages(DocumentBuilder& b)
     }
     if (g.pageNumbers == PaperGeometry::PageNumbers::Footer) {
         HeaderFooterSpec footer;
-        footer.text(QStringLiteral("第")).pageNumber().text(QStringLiteral("页 共")).pageCount().text(
-            QStringLiteral("页"));
+        footer.text(QStringLiteral("第"))
+            .pageNumber()
+            .text(QStringLiteral("页 共"))
+            .pageCount()
+            .text(QStringLiteral("页"));
         b.setFooter(HeaderFooterSpec::Kind::Default, footer);
         if (g.separateEvenPages)
             b.setFooter(HeaderFooterSpec::Kind::Even, footer);
@@ -241,7 +260,7 @@ word::DocxPackage PaperComposer::paper(const TypesetInput& input)
             // Two tables in a row would join into one: a paragraph stays between them.
             if (!std::strcmp(b.currentParagraph().previous_sibling().name(), "w:tbl"))
                 newParagraph(b);
-            b.insertDocument(*m_scoreBox);
+            keepWithNext(b.insertDocument(*m_scoreBox));
         }
         typeHeading(b, sectionNumber, section, true);
         const bool differing = !section.commonScore();

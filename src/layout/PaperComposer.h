@@ -51,7 +51,8 @@ private:
     // unreadable, nothing when it is empty); returns the units it touched.
     QList<pugi::xml_node> insertPart(word::DocumentBuilder& b, const TypesetQuestion& q, Part part);
     // Types the question number and its document (the placeholder when the record is gone).
-    QList<pugi::xml_node> typeQuestion(word::DocumentBuilder& b, int number, const TypesetQuestion& q, Part part);
+    QList<pugi::xml_node> typeQuestion(word::DocumentBuilder& b, int number, const TypesetQuestion& q,
+                                       Part part);
     void typeTitle(word::DocumentBuilder& b, const QString& text);
     void typeHeading(word::DocumentBuilder& b, int sectionNumber, const TypesetSection& s, bool perScoreForm);
     void typeScoreBox(word::DocumentBuilder& b, int sections);

@@ -17,6 +17,10 @@ constexpr double DefaultLeftCm = 3.175;
 // The footer's distance from the page's bottom edge (a new document's).
 constexpr double FooterDistanceCm = 1.75;
 constexpr double PageNumberHeightPt = 16;
+// The seal-line content and its line stand side by side in the upward box, centred across it. A box as
+// wide as the two lines, at the left edge of the seal-line strip, keeps them clear of the text that
+// begins at the 3.5 cm margin (in a box of the strip's full 80.25 points the line would touch it).
+constexpr double UpwardFullBoxWidth = 44;
 
 struct SheetSize
 {
@@ -109,7 +113,7 @@ PaperGeometry PaperGeometry::of(const LayoutSettings& requested)
         g.pageNumbers = PageNumbers::Footer;
         break;
     case SealAndColumns::LeftImposed:
-        g.sealBox = box(48, 80.75, 80.25, 628.95, up, full);
+        g.sealBox = box(48, 80.75, UpwardFullBoxWidth, 628.95, up, full);
         g.pageNumbers = PageNumbers::Footer;
         if (bothSides) {
             // The line-only box of the back pages keeps the front box's distance from the A4 sheet's
@@ -117,19 +121,19 @@ PaperGeometry PaperGeometry::of(const LayoutSettings& requested)
             const double fromRight = Length::pointsFromCm(21) - 480;
             g.separateEvenPages = true;
             g.mirrorMargins = true;
-            g.evenSealBox = box(s.sheet == Sheet::A4 ? 480 : g.pageWidth - fromRight, 80.75, 80.25, 628.95, up,
-                                lineOnly);
+            g.evenSealBox =
+                box(s.sheet == Sheet::A4 ? 480 : g.pageWidth - fromRight, 80.75, 80.25, 628.95, up, lineOnly);
         }
         break;
     case SealAndColumns::LeftTwoColumns:
         g.pageNumbers = PageNumbers::PerSheet;
         if (bothSides) {
             g.separateEvenPages = true;
-            g.sealBox = box(48, 63.75, 80.25, 728.8, up, full);
+            g.sealBox = box(48, 63.75, UpwardFullBoxWidth, 728.8, up, full);
             if (s.sheet == Sheet::A3)
                 g.evenSealBox = box(1100, 63.75, 80.25, 728.8, up, lineOnly);
         } else {
-            g.sealBox = box(48, 63.75, 80.25, 628.95, up, full);
+            g.sealBox = box(48, 63.75, UpwardFullBoxWidth, 628.95, up, full);
         }
         break;
     case SealAndColumns::NoSealOneColumn:

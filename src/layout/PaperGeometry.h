@@ -27,7 +27,7 @@ struct PaperGeometry
     double pageWidth = 0; // points, as the sheet lies
     double pageHeight = 0;
     bool twoColumns = false;
-    bool mirrorMargins = false;   // odd pages keep the wide margin on the left, even pages on the right
+    bool mirrorMargins = false;     // odd pages keep the wide margin on the left, even pages on the right
     bool separateEvenPages = false; // even pages get headers and footers of their own
     std::optional<word::TextBoxSpec> sealBox;     // every page, or the odd pages when separateEvenPages
     std::optional<word::TextBoxSpec> evenSealBox; // even pages (separateEvenPages only)

@@ -26,7 +26,8 @@ namespace korvo::layout {
 class PaperTypesetter
 {
 public:
-    PaperTypesetter(db::Database& db, int courseId, const LayoutSettings& settings, LayoutDocuments documents);
+    PaperTypesetter(db::Database& db, int courseId, const LayoutSettings& settings,
+                    LayoutDocuments documents);
 
     // The three documents as built, before the sheet numbers of two-column papers.
     struct Draft
@@ -36,7 +37,10 @@ public:
         word::DocxPackage review;
         PaperGeometry geometry;
         QStringList problems; // questions whose stored document could not be read
-        bool needsSheetNumbers() const { return geometry.pageNumbers == PaperGeometry::PageNumbers::PerSheet; }
+        bool needsSheetNumbers() const
+        {
+            return geometry.pageNumbers == PaperGeometry::PageNumbers::PerSheet;
+        }
     };
     // Called with the questions done and their number.
     using Progress = std::function<void(int done, int total)>;

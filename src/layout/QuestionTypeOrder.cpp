@@ -34,7 +34,8 @@ bool QuestionTypeOrder::save(const QList<int>& orderedIds)
     if (given.size() != orderedIds.size() || given != present)
         return false;
     for (int i = 0; i < orderedIds.size(); ++i)
-        m_db.exec(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET TX_PUB_ORDER = ? WHERE TX_ID = ?"),
+        m_db.exec(QStringLiteral("UPDATE ") + m_table +
+                      QStringLiteral(" SET TX_PUB_ORDER = ? WHERE TX_ID = ?"),
                   {i + 1, orderedIds.at(i)});
     transaction.commit();
     return true;

@@ -11,7 +11,8 @@ const QString Digits = QStringLiteral("零一二三四五六七八九");
 // 1 to 9999 as written in Chinese: 十, 十一, 二十, 一百零五, 一千零一十.
 QString below10000(int n)
 {
-    static const QString units[] = {QString(), QStringLiteral("十"), QStringLiteral("百"), QStringLiteral("千")};
+    static const QString units[] = {QString(), QStringLiteral("十"), QStringLiteral("百"),
+                                    QStringLiteral("千")};
     if (n >= 10 && n < 20)
         return QStringLiteral("十") + (n % 10 ? QString(Digits.at(n % 10)) : QString());
     QString out;
@@ -56,11 +57,12 @@ QString number(double value)
 QString text(int sectionNumber, const QString& typeName, const QString& script, int count, double total,
              std::optional<double> perScore)
 {
-    QString t = QStringLiteral(" ") + numeral(sectionNumber) + QStringLiteral("、") + typeName + QStringLiteral("（") +
-                script;
+    QString t = QStringLiteral(" ") + numeral(sectionNumber) + QStringLiteral("、") + typeName +
+                QStringLiteral("（") + script;
     if (perScore)
         t += QStringLiteral("每题") + number(*perScore) + QStringLiteral("分，");
-    t += QStringLiteral("共") + QString::number(count) + QStringLiteral("题") + number(total) + QStringLiteral("分）");
+    t += QStringLiteral("共") + QString::number(count) + QStringLiteral("题") + number(total) +
+         QStringLiteral("分）");
     return t;
 }
 

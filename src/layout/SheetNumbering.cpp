@@ -107,9 +107,11 @@ QByteArray SheetNumbering::markedCopy(DocxPackage& paper)
     for (int i = 0; i < paragraphs.size(); ++i) {
         pugi::xml_node p = paragraphs.at(i);
         pugi::xml_node pPr = p.child("w:pPr");
-        pugi::xml_node start = pPr ? p.insert_child_after("w:bookmarkStart", pPr) : p.prepend_child("w:bookmarkStart");
+        pugi::xml_node start =
+            pPr ? p.insert_child_after("w:bookmarkStart", pPr) : p.prepend_child("w:bookmarkStart");
         start.append_attribute("w:id") = MarkIdBase + i;
-        start.append_attribute("w:name") = (QLatin1String(MarkPrefix) + QString::number(i)).toUtf8().constData();
+        start.append_attribute("w:name") =
+            (QLatin1String(MarkPrefix) + QString::number(i)).toUtf8().constData();
         p.insert_child_after("w:bookmarkEnd", start).append_attribute("w:id") = MarkIdBase + i;
     }
     return copy.toBytes();
@@ -138,7 +140,8 @@ std::optional<SheetNumbering::Layout> SheetNumbering::layOut(const QByteArray& m
         p.start(pdfinfo, {QStringLiteral("-dests"), file.fileName()});
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             p.kill();
-            throw word::WordError(word::WordError::Code::OfficeFailed, QStringLiteral("pdfinfo -dests failed"));
+            throw word::WordError(word::WordError::Code::OfficeFailed,
+                                  QStringLiteral("pdfinfo -dests failed"));
         }
         // "   3 [ XYZ   72  770 null      ] "kvsheet12""
         static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s.*\"[^\"]*kvsheet(\\d+)\"\\s*$"),
@@ -149,7 +152,8 @@ std::optional<SheetNumbering::Layout> SheetNumbering::layOut(const QByteArray& m
             layout.sheetOf.insert(m.captured(2).toInt(), m.captured(1).toInt());
         }
         if (layout.sheets < 1 || layout.sheetOf.isEmpty())
-            throw word::WordError(word::WordError::Code::OfficeFailed, QStringLiteral("no page destinations"));
+            throw word::WordError(word::WordError::Code::OfficeFailed,
+                                  QStringLiteral("no page destinations"));
         return layout;
     } catch (const word::WordError& e) {
         if (error)
@@ -206,13 +210,15 @@ void SheetNumbering::placeFields(DocxPackage& paper, const PaperGeometry& g)
         const char* kindName = kind == word::HeaderFooterSpec::Kind::Even ? "even" : "default";
         pugi::xml_node sect = paper.body().child("w:sectPr");
         pugi::xml_node ref = sect.find_child_by_attribute("w:footerReference", "w:type", kindName);
-        const QString part = paper.targetPart(paper.mainPartName(), QString::fromUtf8(ref.attribute("r:id").value()));
+        const QString part =
+            paper.targetPart(paper.mainPartName(), QString::fromUtf8(ref.attribute("r:id").value()));
         pugi::xml_node p = paper.xml(part).document_element().child("w:p");
         for (int half = 0; half < 2; ++half) {
             if (half == 1)
                 runText(p, QString(78, QLatin1Char(' ')), format);
             runText(p, QStringLiteral("第"), format);
-            formulaOver(p, QStringLiteral("PAGE"), half == 0 ? QStringLiteral("*2-1") : QStringLiteral("*2"), format);
+            formulaOver(p, QStringLiteral("PAGE"), half == 0 ? QStringLiteral("*2-1") : QStringLiteral("*2"),
+                        format);
             runText(p, QStringLiteral("页 共"), format);
             formulaOver(p, QStringLiteral("NUMPAGES"), QStringLiteral("*2"), format);
             runText(p, QStringLiteral("页"), format);

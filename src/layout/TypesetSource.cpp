@@ -31,11 +31,11 @@ TypesetSource::TypesetSource(db::Database& db, int courseId) : m_db(db), m_cours
 
 std::optional<PaperSummary> TypesetSource::paper(int paperId)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT SJ_ID, SJ_NAME, FENZHI, TiCount, Zongtime, Changed, AutoOrHand "
-                                           "FROM ") +
-                                db::courseTable(db::CourseTable::Sjk, m_courseId) +
-                                QStringLiteral(" WHERE SJ_ID = ?"),
-                            {paperId});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT SJ_ID, SJ_NAME, FENZHI, TiCount, Zongtime, Changed, AutoOrHand "
+                                 "FROM ") +
+                      db::courseTable(db::CourseTable::Sjk, m_courseId) + QStringLiteral(" WHERE SJ_ID = ?"),
+                  {paperId});
     if (!q.next())
         return std::nullopt;
     PaperSummary p;
@@ -115,10 +115,10 @@ TypesetInput TypesetSource::read(const PaperSummary& paper)
 
 std::optional<PaperDocuments> TypesetSource::storedDocuments(int paperId)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT SJ_NR, SJ_DA, SJ_NRDA FROM ") +
-                                db::courseTable(db::CourseTable::Sjk, m_courseId) +
-                                QStringLiteral(" WHERE SJ_ID = ?"),
-                            {paperId});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT SJ_NR, SJ_DA, SJ_NRDA FROM ") +
+                      db::courseTable(db::CourseTable::Sjk, m_courseId) + QStringLiteral(" WHERE SJ_ID = ?"),
+                  {paperId});
     if (!q.next())
         return std::nullopt;
     return PaperDocuments{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toByteArray()};

@@ -20,8 +20,8 @@ struct PaperSummary
     double total = 0;
     int questionCount = 0;
     int totalTime = 0;
-    bool changed = false;  // composed anew since the last typesetting
-    bool composed = true;  // AutoOrHand: made of bank questions (false: typed in by hand)
+    bool changed = false; // composed anew since the last typesetting
+    bool composed = true; // AutoOrHand: made of bank questions (false: typed in by hand)
 };
 
 // The three documents stored with a paper (empty when not typeset yet).

@@ -11,9 +11,10 @@ TypesetStore::TypesetStore(db::Database& db, int courseId) : m_db(db), m_courseI
 bool TypesetStore::store(int paperId, const PaperDocuments& documents)
 {
     db::Transaction transaction(m_db);
-    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE ") + db::courseTable(db::CourseTable::Sjk, m_courseId) +
-                                QStringLiteral(" SET SJ_NR = ?, SJ_DA = ?, SJ_NRDA = ?, Changed = ? WHERE SJ_ID = ?"),
-                            {documents.paper, documents.answers, documents.review, false, paperId});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("UPDATE ") + db::courseTable(db::CourseTable::Sjk, m_courseId) +
+                      QStringLiteral(" SET SJ_NR = ?, SJ_DA = ?, SJ_NRDA = ?, Changed = ? WHERE SJ_ID = ?"),
+                  {documents.paper, documents.answers, documents.review, false, paperId});
     if (q.numRowsAffected() != 1)
         return false;
     transaction.commit();

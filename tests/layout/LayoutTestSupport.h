@@ -56,9 +56,10 @@ public:
 
     int addQuestion(int type, double score, const QByteArray& question, const QByteArray& answer)
     {
-        return int(db.insert(QStringLiteral("INSERT INTO ") + table(db::CourseTable::Stid) +
-                                 QStringLiteral(" (MULU_ID, TX, FENZHI, ST_NR, ST_DA) VALUES (?, ?, ?, ?, ?)"),
-                             {catalogue, type, score, question, answer}, QStringLiteral("ST_ID")));
+        return int(
+            db.insert(QStringLiteral("INSERT INTO ") + table(db::CourseTable::Stid) +
+                          QStringLiteral(" (MULU_ID, TX, FENZHI, ST_NR, ST_DA) VALUES (?, ?, ?, ?, ?)"),
+                      {catalogue, type, score, question, answer}, QStringLiteral("ST_ID")));
     }
 
     int addPaper(const QString& name, bool composed = true)
@@ -66,18 +67,21 @@ public:
         return int(db.insert(QStringLiteral("INSERT INTO ") + table(db::CourseTable::Sjk) +
                                  QStringLiteral(" (SJKMULU_ID, SJ_NAME, FENZHI, Changed, AutoOrHand, SJ_NR) "
                                                 "VALUES (1, ?, 100, ?, ?, ?)"),
-                             {name, composed, composed, QByteArray("typed by hand")}, QStringLiteral("SJ_ID")));
+                             {name, composed, composed, QByteArray("typed by hand")},
+                             QStringLiteral("SJ_ID")));
     }
 
     void link(int paper, int question, int type, int pubOrder, double score)
     {
-        db.exec(QStringLiteral("INSERT INTO ") + table(db::CourseTable::SjkSt) +
-                    QStringLiteral(" (Sj_id, St_id, mulu_id, TX, PubOrder, Fenzhi) VALUES (?, ?, ?, ?, ?, ?)"),
-                {paper, question, catalogue, type, pubOrder, score});
+        db.exec(
+            QStringLiteral("INSERT INTO ") + table(db::CourseTable::SjkSt) +
+                QStringLiteral(" (Sj_id, St_id, mulu_id, TX, PubOrder, Fenzhi) VALUES (?, ?, ?, ?, ?, ?)"),
+            {paper, question, catalogue, type, pubOrder, score});
     }
 
     // A question of the type with its text, linked into the paper.
-    int addLinked(int paper, int type, int pubOrder, double score, const QString& text, bool withTable = false)
+    int addLinked(int paper, int type, int pubOrder, double score, const QString& text,
+                  bool withTable = false)
     {
         const int id = addQuestion(type, score, textDocument(text, withTable),
                                    textDocument(QStringLiteral("答") + text));

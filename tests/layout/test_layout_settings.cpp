@@ -35,8 +35,9 @@ TEST(LayoutSettingsStore, MissingOrDamagedFileGivesTheDefaults)
 
     const QByteArray damaged[] = {
         QByteArray("\x00\xff\xfe[PageSetup\nPage=\x01\x02\n\n[[[", 24),
-        QByteArray("[PageSetup]\nPage=B5\n[FZSetup]\nSelected=maybe\nLocation=Middle\n[LanSetup]\nSingleLan=2\n"
-                   "[KuangSetup]\nChecked=\n[Zhengfan]\nOnlyZheng=ja\n"),
+        QByteArray(
+            "[PageSetup]\nPage=B5\n[FZSetup]\nSelected=maybe\nLocation=Middle\n[LanSetup]\nSingleLan=2\n"
+            "[KuangSetup]\nChecked=\n[Zhengfan]\nOnlyZheng=ja\n"),
         QByteArray(5000, '\xee'),
     };
     for (const QByteArray& bytes : damaged) {
@@ -142,9 +143,9 @@ TEST(PaperGeometry, SealLineBoxesStayOnTheSheet)
 
 TEST(SectionHeading, NumeralsAndNumbers)
 {
-    const std::pair<int, const char*> numerals[] = {{1, "一"},       {9, "九"},         {10, "十"},
-                                                    {11, "十一"},    {20, "二十"},     {25, "二十五"},
-                                                    {26, "二十六"},  {99, "九十九"},   {100, "一百"},
+    const std::pair<int, const char*> numerals[] = {{1, "一"},         {9, "九"},         {10, "十"},
+                                                    {11, "十一"},      {20, "二十"},      {25, "二十五"},
+                                                    {26, "二十六"},    {99, "九十九"},    {100, "一百"},
                                                     {105, "一百零五"}, {110, "一百一十"}, {1001, "一千零一"}};
     for (const auto& [n, text] : numerals)
         EXPECT_EQ(SectionHeading::numeral(n), QString::fromUtf8(text)) << n;

@@ -95,14 +95,16 @@ TEST_P(TypesettingTest, MissingQuestionPrintsThePlaceholderUnderItsNumber)
     bank->addLinked(paper, type, 1, 2, QStringLiteral("第一题在"));
     const int gone = bank->addLinked(paper, type, 1, 2, QStringLiteral("第二题删了"));
     bank->addLinked(paper, type, 1, 2, QStringLiteral("第三题在"));
-    db().exec(QStringLiteral("DELETE FROM ") + bank->table(db::CourseTable::Stid) + QStringLiteral(" WHERE ST_ID = ?"),
+    db().exec(QStringLiteral("DELETE FROM ") + bank->table(db::CourseTable::Stid) +
+                  QStringLiteral(" WHERE ST_ID = ?"),
               {gone});
 
     const PaperTypesetter::Result r = typeset(paper);
     ASSERT_EQ(r.outcome, PaperTypesetter::Outcome::Done);
     for (const QByteArray* d : {&r.documents.paper, &r.documents.answers, &r.documents.review}) {
         const QString text = textOf(*d);
-        EXPECT_TRUE(text.contains(QStringLiteral("2. 【试题缺失：该题已从题库中删除】\r"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("2. 【试题缺失：该题已从题库中删除】\r")))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("第二题删了")));
         EXPECT_TRUE(text.contains(QStringLiteral("3. ")));
     }
@@ -142,8 +144,10 @@ TEST_P(TypesettingTest, SectionsFollowThePaperOrderAndCountOnlyTheirOwnQuestions
     const PaperTypesetter::Result r = typeset(paper);
     const QString text = textOf(r.documents.paper);
     const qsizetype first = text.indexOf(QStringLiteral(" 一、计算题（每题4分，共1题4分）\r1. 计算一\r"));
-    const qsizetype second = text.indexOf(QStringLiteral(" 二、填空题（把答案填在横线上，每题1分，共1题1分）\r1. 填空一\r"));
-    const qsizetype third = text.indexOf(QStringLiteral(" 三、计算题（每题5分，共2题10分）\r1. 计算二\r2. 计算三\r"));
+    const qsizetype second =
+        text.indexOf(QStringLiteral(" 二、填空题（把答案填在横线上，每题1分，共1题1分）\r1. 填空一\r"));
+    const qsizetype third =
+        text.indexOf(QStringLiteral(" 三、计算题（每题5分，共2题10分）\r1. 计算二\r2. 计算三\r"));
     EXPECT_GE(first, 0) << text.toStdString();
     EXPECT_GT(second, first);
     EXPECT_GT(third, second);

@@ -31,7 +31,7 @@ bool readable(const QByteArray& docx)
     }
 }
 
-QByteArray fromFolder(const QString& dataDir, const QString& name)
+QByteArray fromFolder(const QString& dataDir, const QString& name, bool copyMissing)
 {
     const QByteArray own = programOwn(name);
     if (dataDir.isEmpty())
@@ -40,7 +40,7 @@ QByteArray fromFolder(const QString& dataDir, const QString& name)
     if (!QFile::exists(path)) {
         // A folder that cannot take the copy only means the program's own is used.
         QFile copy(path);
-        if (copy.open(QIODevice::WriteOnly))
+        if (copyMissing && copy.open(QIODevice::WriteOnly))
             copy.write(own);
         return own;
     }
@@ -50,9 +50,10 @@ QByteArray fromFolder(const QString& dataDir, const QString& name)
 
 } // namespace
 
-LayoutDocuments LayoutDocuments::load(const QString& dataDir)
+LayoutDocuments LayoutDocuments::load(const QString& dataDir, bool copyMissing)
 {
-    return {fromFolder(dataDir, ScoreBoxFile), fromFolder(dataDir, MissingQuestionFile)};
+    return {fromFolder(dataDir, ScoreBoxFile, copyMissing),
+            fromFolder(dataDir, MissingQuestionFile, copyMissing)};
 }
 
 LayoutDocuments LayoutDocuments::builtIn()

@@ -14,9 +14,9 @@ struct LayoutDocuments
     QByteArray sectionScoreBox;
     QByteArray missingQuestion;
 
-    // The documents of the data folder, copying the program's own there where they are missing;
-    // an empty folder gives the program's own.
-    static LayoutDocuments load(const QString& dataDir = {});
+    // The documents of the data folder, copying the program's own there where they are missing (when
+    // copyMissing is set); an empty folder gives the program's own.
+    static LayoutDocuments load(const QString& dataDir = {}, bool copyMissing = true);
     static LayoutDocuments builtIn();
 
     static inline const QString ScoreBoxFile = QStringLiteral("DaTiTou.docx");

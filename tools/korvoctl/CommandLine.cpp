@@ -8,11 +8,13 @@
 
 namespace korvo::ctl {
 
-NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
-                                   const QString& wrongFileCount)
+namespace {
+
+// The "--name value" options of args; the other arguments go to files.
+QHash<QString, QString> readOptions(const QStringList& args, const QStringList& names,
+                                    const QStringList& required, QStringList& files)
 {
-    NamedArguments parsed;
-    QStringList files;
+    QHash<QString, QString> values;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
@@ -24,17 +26,38 @@ NamedArguments parseNamedArguments(const QStringList& args, const QStringList& n
             throw CommandUsageError{QStringLiteral("unknown option '%1'").arg(a)};
         if (i + 1 >= args.size())
             throw CommandUsageError{QStringLiteral("%1 needs a value").arg(a)};
-        if (parsed.values.contains(name))
+        if (values.contains(name))
             throw CommandUsageError{QStringLiteral("%1 given twice").arg(a)};
-        parsed.values.insert(name, args[++i]);
+        values.insert(name, args[++i]);
     }
     for (const QString& r : required)
-        if (parsed.values.value(r).isEmpty())
+        if (values.value(r).isEmpty())
             throw CommandUsageError{QStringLiteral("--%1 is required").arg(r)};
+    return values;
+}
+
+} // namespace
+
+NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names,
+                                   const QStringList& required, const QString& wrongFileCount)
+{
+    NamedArguments parsed;
+    QStringList files;
+    parsed.values = readOptions(args, names, required, files);
     if (files.size() != 1 || files.first().isEmpty())
         throw CommandUsageError{wrongFileCount};
     parsed.file = files.first();
     return parsed;
+}
+
+QHash<QString, QString> parseOptions(const QStringList& args, const QStringList& names,
+                                     const QStringList& required)
+{
+    QStringList files;
+    const QHash<QString, QString> values = readOptions(args, names, required, files);
+    if (!files.isEmpty())
+        throw CommandUsageError{QStringLiteral("unexpected argument '%1'").arg(files.first())};
+    return values;
 }
 
 int wholeNumber(const QString& name, const QString& value, int minimum)
@@ -42,12 +65,14 @@ int wholeNumber(const QString& name, const QString& value, int minimum)
     bool ok = false;
     const int v = value.toInt(&ok);
     if (!ok || v < minimum)
-        throw CommandUsageError{minimum > 0 ? QStringLiteral("--%1 must be a positive whole number").arg(name)
-                                            : QStringLiteral("--%1 must be a whole number of 0 or more").arg(name)};
+        throw CommandUsageError{minimum > 0
+                                    ? QStringLiteral("--%1 must be a positive whole number").arg(name)
+                                    : QStringLiteral("--%1 must be a whole number of 0 or more").arg(name)};
     return v;
 }
 
-std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId, const QString& connectionName)
+std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId,
+                                                 const QString& connectionName)
 {
     const auto url = db::DbUrl::parse(dbText);
     if (!url)
@@ -59,7 +84,8 @@ std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int cour
     const auto state = db::Schema::state(*db);
     if (state != db::Schema::State::Current)
         throw db::DbError(db::Schema::refusalMessage(state));
-    if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {courseId}).toInt() == 0)
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {courseId}).toInt() ==
+        0)
         throw CommandUsageError{QStringLiteral("course %1 does not exist").arg(courseId)};
     return db;
 }
@@ -71,8 +97,8 @@ int runCommand(const QString& command, QTextStream& err, const std::function<int
     } catch (const CommandUsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';
     } catch (const db::DbError& e) {
-        err << "korvoctl " << command << ": " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0)
-            << '\n';
+        err << "korvoctl " << command << ": "
+            << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n';
     }
     return Failure;
 }

@@ -17,6 +17,7 @@ namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdTypeset(const QStringList& args, QTextStream& out, QTextStream& err);    // TypesetCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -34,6 +35,8 @@ const char* const Usage =
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
+    "  typeset --db DB --course C --paper P --out DIR [--settings FILE]   typeset a paper into\n"
+    "                                        DIR/paper.docx, answers.docx and review.docx (layout: Tkpb.ini)\n"
     "A password given as '-' is read from the first line of standard input.\n";
 
 struct UsageError
@@ -273,6 +276,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return cmdDefaultDb(out);
         if (command == QLatin1String("import-word"))
             return cmdImportWord(rest, out, err);
+        if (command == QLatin1String("typeset"))
+            return cmdTypeset(rest, out, err);
         if (command == QLatin1String("export-bank"))
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))

@@ -38,8 +38,8 @@ QHash<QString, QString> readOptions(const QStringList& args, const QStringList& 
 
 } // namespace
 
-NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names,
-                                   const QStringList& required, const QString& wrongFileCount)
+NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
+                                   const QString& wrongFileCount)
 {
     NamedArguments parsed;
     QStringList files;
@@ -65,14 +65,12 @@ int wholeNumber(const QString& name, const QString& value, int minimum)
     bool ok = false;
     const int v = value.toInt(&ok);
     if (!ok || v < minimum)
-        throw CommandUsageError{minimum > 0
-                                    ? QStringLiteral("--%1 must be a positive whole number").arg(name)
-                                    : QStringLiteral("--%1 must be a whole number of 0 or more").arg(name)};
+        throw CommandUsageError{minimum > 0 ? QStringLiteral("--%1 must be a positive whole number").arg(name)
+                                            : QStringLiteral("--%1 must be a whole number of 0 or more").arg(name)};
     return v;
 }
 
-std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId,
-                                                 const QString& connectionName)
+std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId, const QString& connectionName)
 {
     const auto url = db::DbUrl::parse(dbText);
     if (!url)
@@ -84,8 +82,7 @@ std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int cour
     const auto state = db::Schema::state(*db);
     if (state != db::Schema::State::Current)
         throw db::DbError(db::Schema::refusalMessage(state));
-    if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {courseId}).toInt() ==
-        0)
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {courseId}).toInt() == 0)
         throw CommandUsageError{QStringLiteral("course %1 does not exist").arg(courseId)};
     return db;
 }
@@ -97,8 +94,8 @@ int runCommand(const QString& command, QTextStream& err, const std::function<int
     } catch (const CommandUsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';
     } catch (const db::DbError& e) {
-        err << "korvoctl " << command << ": "
-            << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n';
+        err << "korvoctl " << command << ": " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0)
+            << '\n';
     }
     return Failure;
 }

@@ -26,8 +26,8 @@ struct NamedArguments
 
 // Reads "--name value" options out of names (those in required must be there) and exactly one file
 // argument; wrongFileCount is the error text when there is not exactly one.
-NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names,
-                                   const QStringList& required, const QString& wrongFileCount);
+NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
+                                   const QString& wrongFileCount);
 
 // The same for a command without a file argument: every argument is a "--name value" option.
 QHash<QString, QString> parseOptions(const QStringList& args, const QStringList& names,
@@ -37,8 +37,7 @@ QHash<QString, QString> parseOptions(const QStringList& args, const QStringList&
 int wholeNumber(const QString& name, const QString& value, int minimum);
 
 // Opens the database named by dbText, refuses a schema that is not current and a course that is not there.
-std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId,
-                                                 const QString& connectionName);
+std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId, const QString& connectionName);
 
 // Runs a command body, turning usage and database errors into one "korvoctl COMMAND: …" line on err.
 int runCommand(const QString& command, QTextStream& err, const std::function<int()>& body);

@@ -5,6 +5,7 @@
 #include "app/gui/WindowFactory.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/SearchActions.h"
@@ -20,6 +21,9 @@ void wireWindows(Settings& settings)
     };
     f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
+    };
+    f.paperBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<paperbank::TSQLSjsysForm>(session, parent);
     };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);

@@ -5,6 +5,8 @@
 #include "app/gui/WindowFactory.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "layout/gui/PaperBankLayoutActions.h"
+#include "paperbank/gui/PaperBankActions.h"
 #include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
@@ -30,6 +32,7 @@ void wireWindows(Settings& settings)
     questionbank::installSearchActions(bank);
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
+    layout::installLayoutActions(paperbank::PaperBankActions::installed());
 }
 
 } // namespace korvo::app

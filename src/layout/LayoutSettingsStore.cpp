@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace korvo::layout {
 
@@ -38,7 +37,7 @@ bool prepared(const QString& path)
 
 QString LayoutSettingsStore::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/') + FileName;
+    return paperbank::LayoutSettingsFile::defaultFilePath();
 }
 
 LayoutSettings LayoutSettingsStore::read() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/LayoutSettings.h"
+#include "paperbank/LayoutSettingsFile.h"
 
 #include <QString>
 
@@ -20,8 +21,7 @@ public:
     explicit LayoutSettingsStore(const QString& filePath) : m_path(filePath) {}
 
     QString filePath() const { return m_path; }
-    // The file in the user's config folder, beside the connection settings; the paper bank's
-    // seal-line content dialog writes the same file.
+    // The paper bank's file in the user's config folder (its seal-line content dialog writes the same).
     static QString defaultFilePath();
 
     LayoutSettings read() const;
@@ -31,11 +31,11 @@ public:
     // [FZSetup] Content. False when the file could not be written.
     bool writeSealContent(const QString& text);
 
-    static inline const QString FileName = QStringLiteral("Tkpb.ini");
+    static inline const QString FileName = paperbank::LayoutSettingsFile::FileName;
     static inline const QString PageKey = QStringLiteral("PageSetup/Page");
     static inline const QString SelectedKey = QStringLiteral("FZSetup/Selected");
     static inline const QString LocationKey = QStringLiteral("FZSetup/Location");
-    static inline const QString ContentKey = QStringLiteral("FZSetup/Content");
+    static inline const QString ContentKey = paperbank::LayoutSettingsFile::BindingLineKey;
     static inline const QString SingleLanKey = QStringLiteral("LanSetup/SingleLan");
     static inline const QString CheckedKey = QStringLiteral("KuangSetup/Checked");
     static inline const QString OnlyZhengKey = QStringLiteral("Zhengfan/OnlyZheng");

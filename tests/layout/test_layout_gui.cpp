@@ -2,16 +2,22 @@
 #include "ModalDriver.h"
 #include "TestDatabase.h"
 
+#include "app/DataModule1.h"
 #include "app/SessionState.h"
 #include "layout/LayoutSettingsStore.h"
 #include "layout/QuestionTypeOrder.h"
 #include "layout/gui/LayoutActions.h"
 #include "layout/gui/LayoutHost.h"
+#include "layout/gui/PaperBankLayoutActions.h"
 #include "layout/gui/TPrintsetupForm.h"
 #include "layout/gui/TSjSetupForm.h"
 #include "layout/gui/TTxOrderForm.h"
 #include "layout/gui/TypesetResultWindow.h"
+#include "paperbank/LayoutSettingsFile.h"
+#include "paperbank/gui/PaperBankActions.h"
+#include "paperbank/gui/TSQLSjsysForm.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/gui/CatalogueTreeView.h"
 #include "word/DocumentText.h"
 #include "word/DocxPackage.h"
 #include "word/gui/DocumentView.h"
@@ -25,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace korvo;
 using namespace korvo::layout;
@@ -307,6 +314,59 @@ TEST_P(LayoutWindowTest, TypesetShowsTheResultAndAsksBeforeTypesettingAgain)
     selected = {4711};
     LayoutActions::N29Click(*this);
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("查找试卷失败！该试卷可能已经不存在。"));
+}
+
+TEST_P(LayoutWindowTest, PaperBankWindowReachesTheLayoutFunctions)
+{
+    ASSERT_TRUE(app::TDataModule1::instance().connect(scratch().url()));
+    const int folder = bank->addFolder(QStringLiteral("期末"));
+    const int type = bank->addType(QStringLiteral("简答题"), QString(), 1);
+    const int paper = bank->addPaper(QStringLiteral("卷库里的试卷"), true, folder);
+    bank->addLinked(paper, type, 1, 10, QStringLiteral("卷库里的题"));
+    paperbank::PaperBankActions actions;
+    installLayoutActions(actions);
+    ASSERT_TRUE(actions.layoutSettings && actions.typeOrder && actions.typeset);
+    ui::ScriptedDialogs dialogs;
+    {
+        paperbank::TSQLSjsysForm form(m_session, actions,
+                                      paperbank::LayoutSettingsFile(layoutSettingsPath()));
+        form.show();
+        QApplication::processEvents();
+        auto* tree = find<QTreeWidget>(&form, "SjkTreeView");
+        tree->setCurrentItem(ui::CatalogueTreeView::findItem(tree, folder));
+        QApplication::processEvents();
+        auto* list = find<QTreeWidget>(&form, "SjListView");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        list->topLevelItem(0)->setSelected(true);
+        QApplication::processEvents();
+
+        QString title;
+        korvo::test::onNextModal(
+            [&](QWidget* w) {
+                title = w->windowTitle();
+                qobject_cast<QDialog*>(w)->accept();
+            },
+            "korvo::layout::TypesetResultWindow");
+        form.entry(QStringLiteral("N29"))->trigger();
+        EXPECT_EQ(title, QStringLiteral("试卷排版打印:试卷正文"));
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT SJ_NR FROM ") + bank->table(db::CourseTable::Sjk) +
+                                     QStringLiteral(" WHERE SJ_ID = ?"),
+                                 {paper})
+                         .toByteArray()
+                         .isEmpty());
+
+        for (const char* entry : {"N25", "N27"}) {
+            title.clear();
+            korvo::test::onNextModal([&](QWidget* w) {
+                title = w->windowTitle();
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            form.entry(QString::fromLatin1(entry))->trigger();
+            EXPECT_EQ(title, QString::fromUtf8(std::string_view(entry) == "N25" ? "试卷版面设置"
+                                                                                : "题型排版顺序设置"));
+        }
+    }
+    app::TDataModule1::instance().disconnect();
 }
 
 KORVO_DB_TEST_SUITE(LayoutWindowTest);

@@ -99,9 +99,9 @@ TypesetInput paperOf(const QString& dir, int count)
     return input;
 }
 
-LayoutSettings twoColumnPaper()
+paperbank::LayoutSettings twoColumnPaper()
 {
-    return LayoutSettings(); // "8开", seal line on the left, two columns, score box
+    return paperbank::LayoutSettings(); // "8开", seal line on the left, two columns, score box
 }
 
 int docx(const QString& dir, int count, int rounds)

@@ -8,20 +8,16 @@
 #include "db/Transaction.h"
 #include "db/UserStore.h"
 
+#include <QRandomGenerator>
+
 namespace korvo::app::Provisioning {
 
 void init(db::Database& db, const QString& adminPassword)
 {
+    if (adminPassword.isEmpty())
+        throw db::DbError(QStringLiteral("the administrator password must not be empty"));
     if (db::Schema::state(db) != db::Schema::State::Empty)
         throw db::DbError(QStringLiteral("the database already has a schema"));
-    db::Schema::create(db);
-    db::Transaction tx(db);
-    db::UserStore users(db);
-    // Department 1 is the super users' department.
-    db.exec(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_id, mulu_name, ID_Parent, child, pws) VALUES (1, ?, 0, ?, '')"),
-            {QStringLiteral("系统管理"), false});
-    if (db.engine() == db::Engine::PostgreSQL)
-        db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('student_dep', 'mulu_id'), 1)"));
     db::UserRow admin;
     admin.account = 0;
     admin.accountName = AdminLogin;
@@ -29,7 +25,19 @@ void init(db::Database& db, const QString& adminPassword)
     admin.passwordHash = PasswordHasher::hash(adminPassword);
     admin.department = 1;
     admin.invigilate = admin.grade = admin.queryScores = true;
-    users.addUser(admin);
+
+    // Schema, department and administrator together: a database without its administrator could
+    // neither be used nor initialised again.
+    db::Transaction tx(db);
+    db::Schema::createInTransaction(db);
+    // Department 1 is the super users' department.
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO STUDENT_DEP (mulu_id, mulu_name, ID_Parent, child, pws) VALUES (1, ?, 0, ?, '')"),
+        {QStringLiteral("系统管理"), false});
+    if (db.engine() == db::Engine::PostgreSQL)
+        db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('student_dep', 'mulu_id'), 1)"));
+    db::UserStore(db).addUser(admin);
     tx.commit();
 }
 
@@ -65,11 +73,28 @@ void addFillInType(db::Database& db, int courseId)
                 {++order, QString::fromUtf8(t.name)});
 }
 
+QString demoPassword()
+{
+    // Letters and digits that cannot be mistaken for one another when read off a screen.
+    static const QString alphabet = QStringLiteral("abcdefghijkmnpqrstuvwxyzACDEFGHJKLMNPQRTUVWXY34679");
+    QString password;
+    for (int i = 0; i < DemoPasswordLength; ++i)
+        password += alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size()))));
+    return password;
+}
+
 } // namespace
 
-DemoSummary demo(db::Database& db, const QString& demoPassword)
+DemoSummary demo(db::Database& db)
 {
     DemoSummary summary;
+    // Each user's own password, hashed before the transaction begins (hashing takes a while).
+    QStringList hashes;
+    for (int i = 0; i < 3; ++i) {
+        summary.passwords << demoPassword();
+        hashes << PasswordHasher::hash(summary.passwords.last());
+    }
+
     db::Transaction tx(db);
     summary.courseId = db::CourseStore(db).createCourse(QStringLiteral("电工基础"));
     const int c = summary.courseId;
@@ -96,13 +121,12 @@ DemoSummary demo(db::Database& db, const QString& demoPassword)
 
     db::UserStore users(db);
     const int dep = users.addDepartment(QStringLiteral("培训中心"), 0);
-    const QString hash = PasswordHasher::hash(demoPassword);
 
     db::UserRow teacher;
     teacher.account = 1001;
     teacher.accountName = QStringLiteral("teacher");
     teacher.name = QStringLiteral("王老师");
-    teacher.passwordHash = hash;
+    teacher.passwordHash = hashes[0];
     teacher.department = dep;
     teacher.invigilate = teacher.grade = teacher.queryScores = true;
     users.addUser(teacher);
@@ -114,7 +138,7 @@ DemoSummary demo(db::Database& db, const QString& demoPassword)
     author.account = 1002;
     author.accountName = QStringLiteral("author");
     author.name = QStringLiteral("李编辑");
-    author.passwordHash = hash;
+    author.passwordHash = hashes[1];
     author.department = dep;
     users.addUser(author);
     users.setCourseRights(author.account, c, {false, true, false, false});
@@ -125,7 +149,7 @@ DemoSummary demo(db::Database& db, const QString& demoPassword)
     student.account = 2001;
     student.accountName = QStringLiteral("student");
     student.name = QStringLiteral("张学员");
-    student.passwordHash = hash;
+    student.passwordHash = hashes[2];
     student.department = dep;
     users.addUser(student);
 

@@ -1,8 +1,10 @@
 #include "client/WindowWiring.h"
 
+#include "app/EmbeddedDatabaseSetup.h"
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
 #include "layout/gui/PaperBankLayoutActions.h"
@@ -33,6 +35,11 @@ void wireWindows(Settings& settings)
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
     layout::installLayoutActions(paperbank::PaperBankActions::installed());
+
+    // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
+    EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {
+        exchange::DemoContent::fill(db, demo);
+    });
 }
 
 } // namespace korvo::app

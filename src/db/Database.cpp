@@ -25,7 +25,10 @@ Database::Database(const DbUrl& url, const QString& connectionName)
             db.setUserName(url.user);
             db.setPassword(url.password);
         }
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds));
+        QString options = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
+        if (!url.sslMode.isEmpty())
+            options += QStringLiteral(";sslmode=") + url.sslMode;
+        db.setConnectOptions(options);
     }
     if (!db.open()) {
         const QSqlError error = db.lastError();

@@ -17,6 +17,13 @@ public:
         return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" LIKE ?"); }
+    // A deferred transaction that reads first and writes later fails at once ("database is locked")
+    // when another connection committed in between; an immediate one waits through the busy time-out.
+    QString beginTransaction(bool write) const override
+    {
+        return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    }
+    QString lockRows() const override { return {}; }
 
     QList<SqlStatement> timeoutStatements(int, int lockWaitMs) const override
     {
@@ -77,6 +84,8 @@ public:
                               "AND tablename = lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
+    QString beginTransaction(bool) const override { return QStringLiteral("BEGIN"); }
+    QString lockRows() const override { return QStringLiteral(" FOR UPDATE"); }
 
     QList<SqlStatement> timeoutStatements(int runMs, int lockWaitMs) const override
     {

@@ -81,7 +81,7 @@ std::unique_ptr<DocxPackage> parse(const QByteArray& bytes)
 
 } // namespace
 
-PaperComposer::PaperComposer(const LayoutSettings& settings, LayoutDocuments documents)
+PaperComposer::PaperComposer(const paperbank::LayoutSettings& settings, LayoutDocuments documents)
     : m_settings(settings.effective()), m_geometry(PaperGeometry::of(settings)),
       m_documents(std::move(documents))
 {

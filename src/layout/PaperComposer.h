@@ -1,9 +1,9 @@
 #pragma once
 
 #include "layout/LayoutDocuments.h"
-#include "layout/LayoutSettings.h"
 #include "layout/PaperGeometry.h"
 #include "layout/TypesetInput.h"
+#include "paperbank/LayoutSettings.h"
 #include "word/DocxPackage.h"
 
 #include <QHash>
@@ -24,7 +24,7 @@ namespace korvo::layout {
 class PaperComposer
 {
 public:
-    PaperComposer(const LayoutSettings& settings, LayoutDocuments documents);
+    PaperComposer(const paperbank::LayoutSettings& settings, LayoutDocuments documents);
     ~PaperComposer();
 
     word::DocxPackage paper(const TypesetInput& input);
@@ -58,7 +58,7 @@ private:
     void typeScoreBox(word::DocumentBuilder& b, int sections);
     void setUpPages(word::DocumentBuilder& b);
 
-    LayoutSettings m_settings;
+    paperbank::LayoutSettings m_settings;
     PaperGeometry m_geometry;
     LayoutDocuments m_documents;
     std::unique_ptr<word::DocxPackage> m_scoreBox;

@@ -28,16 +28,16 @@ struct SheetSize
     double heightCm;
 };
 
-SheetSize portraitSize(Sheet sheet)
+SheetSize portraitSize(paperbank::Sheet sheet)
 {
     switch (sheet) {
-    case Sheet::Octavo:
+    case paperbank::Sheet::Octavo:
         return {27, 39};
-    case Sheet::A3:
+    case paperbank::Sheet::A3:
         return {29.7, 42};
-    case Sheet::Sixteenmo:
+    case paperbank::Sheet::Sixteenmo:
         return {19.5, 27};
-    case Sheet::A4:
+    case paperbank::Sheet::A4:
         return {21, 29.7};
     }
     return {21, 29.7};
@@ -68,10 +68,10 @@ void clip(TextBoxSpec& b, double pageWidth, double pageHeight)
 
 } // namespace
 
-PaperGeometry PaperGeometry::of(const LayoutSettings& requested)
+PaperGeometry PaperGeometry::of(const paperbank::LayoutSettings& requested)
 {
-    const LayoutSettings s = requested.effective();
-    const SealAndColumns choice = *s.choice();
+    const paperbank::LayoutSettings s = requested.effective();
+    const paperbank::SealAndColumns choice = *s.choice();
     const bool bothSides = s.bothSides();
     const QStringList full = {s.sealContentForPrinting(), SealLineText};
     const QStringList lineOnly = {SealLineText};
@@ -89,17 +89,17 @@ PaperGeometry PaperGeometry::of(const LayoutSettings& requested)
         p.leftMargin = 3.5;
         p.rightMargin = 3;
         p.columnCount = 2;
-        p.columnSpacing = s.sheet == Sheet::A3 ? 3.5 : 3;
+        p.columnSpacing = s.sheet == paperbank::Sheet::A3 ? 3.5 : 3;
     } else {
         p.pageWidth = size.widthCm;
         p.pageHeight = size.heightCm;
         p.orientation = Orientation::Portrait;
-        if (choice == SealAndColumns::LeftImposed) {
+        if (choice == paperbank::SealAndColumns::LeftImposed) {
             p.topMargin = 2;
             p.bottomMargin = 2.5;
             p.leftMargin = 3.5;
             p.rightMargin = 1.7;
-        } else if (choice == SealAndColumns::TopOneColumn) {
+        } else if (choice == paperbank::SealAndColumns::TopOneColumn) {
             p.topMargin = 3.5;
         }
     }
@@ -108,11 +108,11 @@ PaperGeometry PaperGeometry::of(const LayoutSettings& requested)
 
     const auto up = TextBoxSpec::Direction::Upward;
     switch (choice) {
-    case SealAndColumns::TopOneColumn:
+    case paperbank::SealAndColumns::TopOneColumn:
         g.sealBox = box(69.75, 40.25, 650.5, 71.25, TextBoxSpec::Direction::Horizontal, full);
         g.pageNumbers = PageNumbers::Footer;
         break;
-    case SealAndColumns::LeftImposed:
+    case paperbank::SealAndColumns::LeftImposed:
         g.sealBox = box(48, 80.75, UpwardFullBoxWidth, 628.95, up, full);
         g.pageNumbers = PageNumbers::Footer;
         if (bothSides) {
@@ -121,23 +121,23 @@ PaperGeometry PaperGeometry::of(const LayoutSettings& requested)
             const double fromRight = Length::pointsFromCm(21) - 480;
             g.separateEvenPages = true;
             g.mirrorMargins = true;
-            g.evenSealBox =
-                box(s.sheet == Sheet::A4 ? 480 : g.pageWidth - fromRight, 80.75, 80.25, 628.95, up, lineOnly);
+            g.evenSealBox = box(s.sheet == paperbank::Sheet::A4 ? 480 : g.pageWidth - fromRight, 80.75, 80.25,
+                                628.95, up, lineOnly);
         }
         break;
-    case SealAndColumns::LeftTwoColumns:
+    case paperbank::SealAndColumns::LeftTwoColumns:
         g.pageNumbers = PageNumbers::PerSheet;
         if (bothSides) {
             g.separateEvenPages = true;
             g.sealBox = box(48, 63.75, UpwardFullBoxWidth, 728.8, up, full);
-            if (s.sheet == Sheet::A3)
+            if (s.sheet == paperbank::Sheet::A3)
                 g.evenSealBox = box(1100, 63.75, 80.25, 728.8, up, lineOnly);
         } else {
             g.sealBox = box(48, 63.75, UpwardFullBoxWidth, 628.95, up, full);
         }
         break;
-    case SealAndColumns::NoSealOneColumn:
-    case SealAndColumns::NoSealTwoColumns:
+    case paperbank::SealAndColumns::NoSealOneColumn:
+    case paperbank::SealAndColumns::NoSealTwoColumns:
         g.sealDetailsInText = true;
         break;
     }

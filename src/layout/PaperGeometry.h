@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/LayoutSettings.h"
+#include "paperbank/LayoutSettings.h"
 #include "word/PageSetup.h"
 #include "word/TextBoxSpec.h"
 
@@ -40,7 +40,7 @@ struct PaperGeometry
     // The top of the page-number line, in points from the page's top edge.
     double pageNumberTop = 0;
 
-    static PaperGeometry of(const LayoutSettings& settings);
+    static PaperGeometry of(const paperbank::LayoutSettings& settings);
 
     // The text of the seal-line boxes.
     static inline const QString SealLineText =

@@ -6,7 +6,7 @@
 
 namespace korvo::layout {
 
-PaperTypesetter::PaperTypesetter(db::Database& db, int courseId, const LayoutSettings& settings,
+PaperTypesetter::PaperTypesetter(db::Database& db, int courseId, const paperbank::LayoutSettings& settings,
                                  LayoutDocuments documents)
     : m_db(db), m_courseId(courseId), m_settings(settings), m_documents(std::move(documents)),
       m_source(db, courseId)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "layout/LayoutDocuments.h"
-#include "layout/LayoutSettings.h"
 #include "layout/PaperGeometry.h"
 #include "layout/SheetNumbering.h"
 #include "layout/TypesetSource.h"
+#include "paperbank/LayoutSettings.h"
 #include "word/DocxPackage.h"
 
 #include <QStringList>
@@ -26,7 +26,7 @@ namespace korvo::layout {
 class PaperTypesetter
 {
 public:
-    PaperTypesetter(db::Database& db, int courseId, const LayoutSettings& settings,
+    PaperTypesetter(db::Database& db, int courseId, const paperbank::LayoutSettings& settings,
                     LayoutDocuments documents);
 
     // The three documents as built, before the sheet numbers of two-column papers.
@@ -72,7 +72,7 @@ public:
 private:
     db::Database& m_db;
     int m_courseId;
-    LayoutSettings m_settings;
+    paperbank::LayoutSettings m_settings;
     LayoutDocuments m_documents;
     TypesetSource m_source;
 };

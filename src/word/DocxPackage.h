@@ -2,6 +2,7 @@
 
 #include "word/PackageLimits.h"
 #include "word/Relationship.h"
+#include "word/WordError.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace korvo::word {
 
@@ -20,7 +22,9 @@ struct ImportMemo;
 // ("word/document.xml"); lookups ignore ASCII case as packages require.
 //
 // Reading from outside is bounded (PackageLimits) and every failure is a WordError. The main document
-// is checked on load: transitional WordprocessingML with the usual `w:` prefix and a body.
+// is checked on load: transitional WordprocessingML with the usual `w:` prefix and a body. Other XML
+// parts are parsed, with the same bounds, when first used. Relationship and content-type parts are
+// read namespace-aware and kept in their usual unprefixed form.
 class DocxPackage
 {
 public:
@@ -35,6 +39,10 @@ public:
     static DocxPackage createEmpty();
     static DocxPackage fromBytes(const QByteArray& bytes, const PackageLimits& limits = {});
     static DocxPackage fromFile(const QString& path, const PackageLimits& limits = {});
+    // Whether bytes from outside (a stored document, an archive entry) are a package this engine
+    // reads: what fromBytes() refuses, and every XML part damaged, with a DTD or nested too deeply.
+    // The error says why; nothing when the document is fine.
+    static std::optional<WordError> check(const QByteArray& bytes, const PackageLimits& limits = {});
 
     DocxPackage clone() const;
     QByteArray toBytes() const;

@@ -62,12 +62,19 @@ public:
                       {catalogue, type, score, question, answer}, QStringLiteral("ST_ID")));
     }
 
-    int addPaper(const QString& name, bool composed = true)
+    int addFolder(const QString& name)
+    {
+        return int(db.insert(QStringLiteral("INSERT INTO ") + table(db::CourseTable::SjkMulu) +
+                                 QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD) VALUES (?, 0, ?)"),
+                             {name, false}, QStringLiteral("MULU_ID")));
+    }
+
+    int addPaper(const QString& name, bool composed = true, int folder = 1)
     {
         return int(db.insert(QStringLiteral("INSERT INTO ") + table(db::CourseTable::Sjk) +
                                  QStringLiteral(" (SJKMULU_ID, SJ_NAME, FENZHI, Changed, AutoOrHand, SJ_NR) "
-                                                "VALUES (1, ?, 100, ?, ?, ?)"),
-                             {name, composed, composed, QByteArray("typed by hand")},
+                                                "VALUES (?, ?, 100, ?, ?, ?)"),
+                             {folder, name, composed, composed, QByteArray("typed by hand")},
                              QStringLiteral("SJ_ID")));
     }
 

@@ -4,7 +4,6 @@
 
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
-#include "layout/LayoutSettingsStore.h"
 #include "layout/QuestionTypeOrder.h"
 #include "layout/gui/LayoutActions.h"
 #include "layout/gui/LayoutHost.h"
@@ -65,7 +64,7 @@ TEST(TSjSetupForm, WithoutSettingsFileOpensOnTheDefaultsAndWritesThem)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tkpb.ini"));
-    TSjSetupForm form{LayoutSettingsStore(path)};
+    TSjSetupForm form{paperbank::LayoutSettingsFile(path)};
     EXPECT_EQ(form.windowTitle(), QStringLiteral("试卷版面设置"));
     EXPECT_EQ(form.currentPage(), 0);
     EXPECT_FALSE(find<QPushButton>(&form, "PriorButton")->isEnabled());
@@ -89,9 +88,9 @@ TEST(TSjSetupForm, WithoutSettingsFileOpensOnTheDefaultsAndWritesThem)
     click(&form, "NextButton");
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
-    const LayoutSettings written = LayoutSettingsStore(path).read();
-    EXPECT_EQ(written.sheet, Sheet::Octavo);
-    EXPECT_EQ(written.choice(), SealAndColumns::LeftTwoColumns);
+    const paperbank::LayoutSettings written = paperbank::LayoutSettingsFile(path).read();
+    EXPECT_EQ(written.sheet, paperbank::Sheet::Octavo);
+    EXPECT_EQ(written.choice(), paperbank::SealAndColumns::LeftTwoColumns);
     EXPECT_TRUE(written.scoreBox);
     EXPECT_TRUE(written.frontOnly);
 }
@@ -100,7 +99,7 @@ TEST(TSjSetupForm, A4WithoutSealLineFinishesOnTheSecondPage)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tkpb.ini"));
-    TSjSetupForm form{LayoutSettingsStore(path)};
+    TSjSetupForm form{paperbank::LayoutSettingsFile(path)};
     click(&form, "SheetA4");
     find<QLineEdit>(&form, "OrganisationEdit")->setText(QStringLiteral("第二中学"));
     click(&form, "NextButton");
@@ -114,8 +113,8 @@ TEST(TSjSetupForm, A4WithoutSealLineFinishesOnTheSecondPage)
     click(&form, "NextButton");
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
-    const LayoutSettings s = LayoutSettingsStore(path).read();
-    EXPECT_EQ(s.sheet, Sheet::A4);
+    const paperbank::LayoutSettings s = paperbank::LayoutSettingsFile(path).read();
+    EXPECT_EQ(s.sheet, paperbank::Sheet::A4);
     EXPECT_FALSE(s.sealLine);
     EXPECT_TRUE(s.singleColumn);
     EXPECT_FALSE(s.scoreBox);
@@ -126,19 +125,19 @@ TEST(TSjSetupForm, PresetsTwoSidedPrintingAndCancelWritesNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tkpb.ini"));
-    LayoutSettings s;
-    s.sheet = Sheet::Sixteenmo;
-    s.applyChoice(SealAndColumns::LeftImposed);
+    paperbank::LayoutSettings s;
+    s.sheet = paperbank::Sheet::Sixteenmo;
+    s.applyChoice(paperbank::SealAndColumns::LeftImposed);
     s.frontOnly = false;
     s.scoreBox = false;
-    ASSERT_TRUE(LayoutSettingsStore(path).writeLayout(s));
+    ASSERT_TRUE(paperbank::LayoutSettingsFile(path).writeLayout(s));
     const QByteArray before = [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
 
-    TSjSetupForm form{LayoutSettingsStore(path)};
+    TSjSetupForm form{paperbank::LayoutSettingsFile(path)};
     EXPECT_TRUE(find<QRadioButton>(&form, "SheetSixteenmo")->isChecked());
     click(&form, "NextButton");
     EXPECT_TRUE(find<QRadioButton>(&form, "ChoiceLeftImposed")->isChecked());

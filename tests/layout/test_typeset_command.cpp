@@ -4,7 +4,7 @@
 #include "TestDatabase.h"
 
 #include "korvoctl/Commands.h"
-#include "layout/LayoutSettingsStore.h"
+#include "paperbank/LayoutSettingsFile.h"
 #include "word/DocumentText.h"
 
 #include <QDir>
@@ -61,11 +61,11 @@ TEST_P(TypesetCommandTest, WritesTheThreeDocumentsWithTheNamedLayout)
     const int paper = bank->addPaper(QStringLiteral("命令行试卷"));
     bank->addLinked(paper, type, 1, 5, QStringLiteral("命令行里的题"));
     const QString settings = dir.filePath(QStringLiteral("other.ini"));
-    layout::LayoutSettings s;
-    s.sheet = layout::Sheet::A4;
-    s.applyChoice(layout::SealAndColumns::NoSealOneColumn);
+    paperbank::LayoutSettings s;
+    s.sheet = paperbank::Sheet::A4;
+    s.applyChoice(paperbank::SealAndColumns::NoSealOneColumn);
     s.organisation = QStringLiteral("命令行中学");
-    ASSERT_TRUE(layout::LayoutSettingsStore(settings).writeLayout(s));
+    ASSERT_TRUE(paperbank::LayoutSettingsFile(settings).writeLayout(s));
     const QString out = dir.filePath(QStringLiteral("out/typeset"));
 
     const Result r = run({QStringLiteral("--db"), url(), QStringLiteral("--course"),

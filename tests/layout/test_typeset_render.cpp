@@ -23,8 +23,8 @@ namespace {
 struct RenderCase
 {
     const char* name;
-    Sheet sheet;
-    SealAndColumns choice;
+    paperbank::Sheet sheet;
+    paperbank::SealAndColumns choice;
     bool frontOnly;
     double widthPt; // as the sheet lies
     double heightPt;
@@ -32,13 +32,18 @@ struct RenderCase
 };
 
 const RenderCase Cases[] = {
-    {"A3SealOnTop", Sheet::A3, SealAndColumns::TopOneColumn, true, 841.9, 1190.6, false},
-    {"OctavoNoSealOneColumn", Sheet::Octavo, SealAndColumns::NoSealOneColumn, true, 765.4, 1105.5, false},
-    {"OctavoSealLeftTwoColumnsBothSides", Sheet::Octavo, SealAndColumns::LeftTwoColumns, false, 1105.5, 765.4,
+    {"A3SealOnTop", paperbank::Sheet::A3, paperbank::SealAndColumns::TopOneColumn, true, 841.9, 1190.6,
      false},
-    {"A3NoSealTwoColumns", Sheet::A3, SealAndColumns::NoSealTwoColumns, true, 1190.6, 841.9, false},
-    {"A4SealLeftImposedBothSides", Sheet::A4, SealAndColumns::LeftImposed, false, 595.3, 841.9, true},
-    {"SixteenmoNoSeal", Sheet::Sixteenmo, SealAndColumns::NoSealOneColumn, true, 552.8, 765.4, false},
+    {"OctavoNoSealOneColumn", paperbank::Sheet::Octavo, paperbank::SealAndColumns::NoSealOneColumn, true,
+     765.4, 1105.5, false},
+    {"OctavoSealLeftTwoColumnsBothSides", paperbank::Sheet::Octavo, paperbank::SealAndColumns::LeftTwoColumns,
+     false, 1105.5, 765.4, false},
+    {"A3NoSealTwoColumns", paperbank::Sheet::A3, paperbank::SealAndColumns::NoSealTwoColumns, true, 1190.6,
+     841.9, false},
+    {"A4SealLeftImposedBothSides", paperbank::Sheet::A4, paperbank::SealAndColumns::LeftImposed, false, 595.3,
+     841.9, true},
+    {"SixteenmoNoSeal", paperbank::Sheet::Sixteenmo, paperbank::SealAndColumns::NoSealOneColumn, true, 552.8,
+     765.4, false},
 };
 
 const QString SealContent = QStringLiteral("姓名__________考号__________");
@@ -91,7 +96,7 @@ TEST_P(RenderTest, PaperPrintsAsLaidOut)
         }
     }
 
-    LayoutSettings settings;
+    paperbank::LayoutSettings settings;
     settings.sheet = c.sheet;
     settings.applyChoice(c.choice);
     settings.frontOnly = c.frontOnly;
@@ -119,7 +124,7 @@ TEST_P(RenderTest, PaperPrintsAsLaidOut)
         }
     }
 
-    // Sheet size and orientation.
+    // paperbank::Sheet size and orientation.
     const QString info = run(QStringLiteral("pdfinfo"), {pdfPath});
     const auto size =
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);

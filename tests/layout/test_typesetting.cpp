@@ -33,7 +33,7 @@ protected:
         bank = std::make_unique<PaperBank>(db());
     }
 
-    PaperTypesetter::Result typeset(int paper, LayoutSettings settings = {})
+    PaperTypesetter::Result typeset(int paper, paperbank::LayoutSettings settings = {})
     {
         PaperTypesetter t(db(), bank->course, settings, LayoutDocuments::builtIn());
         return t.typeset(paper, nullptr);
@@ -177,7 +177,7 @@ TEST_P(TypesettingTest, TwoColumnSheetsWithoutLibreOfficeGetFormulaFields)
     const int type = bank->addType(QStringLiteral("判断题"), QString(), 1);
     const int paper = bank->addPaper(QStringLiteral("双栏"));
     bank->addLinked(paper, type, 1, 2, QStringLiteral("一题"));
-    LayoutSettings settings; // "8开", "封装线在左,双栏"
+    paperbank::LayoutSettings settings; // "8开", "封装线在左,双栏"
     const PaperTypesetter::Result r = typeset(paper, settings);
     word::DocxPackage p = word::DocxPackage::fromBytes(r.documents.paper);
     QString instructions;

@@ -5,8 +5,8 @@
 
 #include "db/Database.h"
 #include "layout/LayoutDocuments.h"
-#include "layout/LayoutSettingsStore.h"
 #include "layout/PaperTypesetter.h"
+#include "paperbank/LayoutSettingsFile.h"
 #include "word/OfficeBridge.h"
 #include "word/WordError.h"
 
@@ -40,7 +40,7 @@ TypesetArguments parseArguments(const QStringList& args)
     a.course = wholeNumber(QStringLiteral("course"), values.value(QStringLiteral("course")), 1);
     a.paper = wholeNumber(QStringLiteral("paper"), values.value(QStringLiteral("paper")), 1);
     a.out = values.value(QStringLiteral("out"));
-    a.settings = values.value(QStringLiteral("settings"), layout::LayoutSettingsStore::defaultFilePath());
+    a.settings = values.value(QStringLiteral("settings"), paperbank::LayoutSettingsFile::defaultFilePath());
     if (values.contains(QStringLiteral("settings")) && !QFileInfo(a.settings).isFile())
         throw CommandUsageError{QStringLiteral("no such settings file '%1'").arg(a.settings)};
     if (!QDir().mkpath(a.out) || !QFileInfo(a.out).isWritable())
@@ -58,7 +58,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 int typeset(const TypesetArguments& a, QTextStream& out, QTextStream& err)
 {
     const auto opened = openCourseDatabase(a.db, a.course, QStringLiteral("korvoctl-typeset"));
-    const layout::LayoutSettings settings = layout::LayoutSettingsStore(a.settings).read();
+    const paperbank::LayoutSettings settings = paperbank::LayoutSettingsFile(a.settings).read();
     // The score box and placeholder documents of the user's data folder, as the program prints them.
     const layout::LayoutDocuments documents = layout::LayoutDocuments::load(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), false);

@@ -3,7 +3,6 @@
 #include "app/SessionState.h"
 #include "db/DbError.h"
 #include "layout/LayoutDocuments.h"
-#include "layout/LayoutSettingsStore.h"
 #include "layout/PaperTypesetter.h"
 #include "layout/SheetNumbering.h"
 #include "layout/TypesetStore.h"
@@ -13,6 +12,7 @@
 #include "layout/gui/TTxOrderForm.h"
 #include "layout/gui/TypesetResultWindow.h"
 #include "layout/gui/WorkerRun.h"
+#include "paperbank/LayoutSettingsFile.h"
 #include "ui/DialogService.h"
 #include "word/OfficeBridge.h"
 #include "word/WordError.h"
@@ -38,7 +38,7 @@ void showResult(LayoutHost& host, const PaperSummary& paper, PaperDocuments docu
 
 void LayoutActions::N25Click(LayoutHost& host)
 {
-    TSjSetupForm form(LayoutSettingsStore(host.layoutSettingsPath()), host.window());
+    TSjSetupForm form(paperbank::LayoutSettingsFile(host.layoutSettingsPath()), host.window());
     form.exec();
 }
 
@@ -67,7 +67,8 @@ void LayoutActions::N29Click(LayoutHost& host)
     const int paperId = selected.first();
     db::Database& db = host.database();
     const int course = host.session().CurCourseID;
-    const LayoutSettings settings = LayoutSettingsStore(host.layoutSettingsPath()).read();
+    const paperbank::LayoutSettings settings =
+        paperbank::LayoutSettingsFile(host.layoutSettingsPath()).read();
     PaperTypesetter typesetter(db, course, settings, LayoutDocuments::load(host.session().ProgramDir));
 
     std::optional<PaperSummary> paper;

@@ -26,38 +26,40 @@ enum Page
     SidesPage = 2,
 };
 
-const Sheet AllSheets[] = {Sheet::Octavo, Sheet::A3, Sheet::Sixteenmo, Sheet::A4};
-const SealAndColumns AllChoices[] = {SealAndColumns::TopOneColumn, SealAndColumns::NoSealOneColumn,
-                                     SealAndColumns::LeftTwoColumns, SealAndColumns::NoSealTwoColumns,
-                                     SealAndColumns::LeftImposed};
+const paperbank::Sheet AllSheets[] = {paperbank::Sheet::Octavo, paperbank::Sheet::A3,
+                                      paperbank::Sheet::Sixteenmo, paperbank::Sheet::A4};
+const paperbank::SealAndColumns AllChoices[] = {
+    paperbank::SealAndColumns::TopOneColumn, paperbank::SealAndColumns::NoSealOneColumn,
+    paperbank::SealAndColumns::LeftTwoColumns, paperbank::SealAndColumns::NoSealTwoColumns,
+    paperbank::SealAndColumns::LeftImposed};
 
-QString sheetName(Sheet s)
+QString sheetName(paperbank::Sheet s)
 {
     switch (s) {
-    case Sheet::Octavo:
+    case paperbank::Sheet::Octavo:
         return QStringLiteral("SheetOctavo");
-    case Sheet::A3:
+    case paperbank::Sheet::A3:
         return QStringLiteral("SheetA3");
-    case Sheet::Sixteenmo:
+    case paperbank::Sheet::Sixteenmo:
         return QStringLiteral("SheetSixteenmo");
-    case Sheet::A4:
+    case paperbank::Sheet::A4:
         return QStringLiteral("SheetA4");
     }
     return {};
 }
 
-QString choiceName(SealAndColumns c)
+QString choiceName(paperbank::SealAndColumns c)
 {
     switch (c) {
-    case SealAndColumns::TopOneColumn:
+    case paperbank::SealAndColumns::TopOneColumn:
         return QStringLiteral("ChoiceTopOneColumn");
-    case SealAndColumns::NoSealOneColumn:
+    case paperbank::SealAndColumns::NoSealOneColumn:
         return QStringLiteral("ChoiceNoSealOneColumn");
-    case SealAndColumns::LeftTwoColumns:
+    case paperbank::SealAndColumns::LeftTwoColumns:
         return QStringLiteral("ChoiceLeftTwoColumns");
-    case SealAndColumns::NoSealTwoColumns:
+    case paperbank::SealAndColumns::NoSealTwoColumns:
         return QStringLiteral("ChoiceNoSealTwoColumns");
-    case SealAndColumns::LeftImposed:
+    case paperbank::SealAndColumns::LeftImposed:
         return QStringLiteral("ChoiceLeftImposed");
     }
     return {};
@@ -86,7 +88,7 @@ QLabel* legendLabel(const QString& name, QWidget* parent)
 
 } // namespace
 
-TSjSetupForm::TSjSetupForm(const LayoutSettingsStore& store, QWidget* parent)
+TSjSetupForm::TSjSetupForm(const paperbank::LayoutSettingsFile& store, QWidget* parent)
     : QDialog(parent), m_store(store), m_settings(store.read())
 {
     setObjectName(QStringLiteral("SjSetupForm"));
@@ -100,8 +102,8 @@ TSjSetupForm::TSjSetupForm(const LayoutSettingsStore& store, QWidget* parent)
     QVBoxLayout* one = nullptr;
     m_pages->addWidget(pageWith(QStringLiteral("请选择页面:"), m_pages, one));
     m_sheets = new QButtonGroup(this);
-    for (Sheet s : AllSheets) {
-        auto* b = new QRadioButton(LayoutSettings::sheetCaption(s), m_pages->widget(SheetPage));
+    for (paperbank::Sheet s : AllSheets) {
+        auto* b = new QRadioButton(paperbank::LayoutSettings::sheetCaption(s), m_pages->widget(SheetPage));
         b->setObjectName(sheetName(s));
         m_sheets->addButton(b, int(s));
         one->addWidget(b);
@@ -120,8 +122,8 @@ TSjSetupForm::TSjSetupForm(const LayoutSettingsStore& store, QWidget* parent)
     auto* row = new QHBoxLayout;
     auto* options = new QVBoxLayout;
     m_choices = new QButtonGroup(this);
-    for (SealAndColumns c : AllChoices) {
-        auto* b = new QRadioButton(LayoutSettings::choiceCaption(c), m_pages->widget(SealPage));
+    for (paperbank::SealAndColumns c : AllChoices) {
+        auto* b = new QRadioButton(paperbank::LayoutSettings::choiceCaption(c), m_pages->widget(SealPage));
         b->setObjectName(choiceName(c));
         m_choices->addButton(b, int(c));
         m_choiceButtons.insert(int(c), b);
@@ -170,12 +172,12 @@ TSjSetupForm::TSjSetupForm(const LayoutSettingsStore& store, QWidget* parent)
 
     // Preset from the file; values outside the window's choices preset "8开", "封装线在左,双栏" and the
     // score box.
-    const std::optional<SealAndColumns> stored = m_settings.choice();
-    const LayoutSettings shown = stored ? m_settings : m_settings.effective();
+    const std::optional<paperbank::SealAndColumns> stored = m_settings.choice();
+    const paperbank::LayoutSettings shown = stored ? m_settings : m_settings.effective();
     m_sheets->button(int(shown.sheet))->setChecked(true);
     m_choiceButtons.value(int(*shown.choice()))->setChecked(true);
     m_scoreBox->setChecked(stored ? m_settings.scoreBox : true);
-    const bool twoSided = !m_settings.frontOnly && LayoutSettings::asksForSides(*shown.choice());
+    const bool twoSided = !m_settings.frontOnly && paperbank::LayoutSettings::asksForSides(*shown.choice());
     (twoSided ? m_bothSides : m_frontOnly)->setChecked(true);
 
     connect(m_sheets, &QButtonGroup::idClicked, this, [this] { sheetChanged(); });
@@ -189,14 +191,14 @@ TSjSetupForm::TSjSetupForm(const LayoutSettingsStore& store, QWidget* parent)
     showPage(SheetPage);
 }
 
-Sheet TSjSetupForm::sheet() const
+paperbank::Sheet TSjSetupForm::sheet() const
 {
-    return Sheet(m_sheets->checkedId());
+    return paperbank::Sheet(m_sheets->checkedId());
 }
 
-SealAndColumns TSjSetupForm::choice() const
+paperbank::SealAndColumns TSjSetupForm::choice() const
 {
-    return SealAndColumns(m_choices->checkedId());
+    return paperbank::SealAndColumns(m_choices->checkedId());
 }
 
 int TSjSetupForm::currentPage() const
@@ -204,24 +206,24 @@ int TSjSetupForm::currentPage() const
     return m_pages->currentIndex();
 }
 
-QString TSjSetupForm::legendFor(Sheet sheet, SealAndColumns choice, bool scoreBox)
+QString TSjSetupForm::legendFor(paperbank::Sheet sheet, paperbank::SealAndColumns choice, bool scoreBox)
 {
     QString name;
     switch (choice) {
-    case SealAndColumns::TopOneColumn:
+    case paperbank::SealAndColumns::TopOneColumn:
         name = QStringLiteral("top-one-column");
         break;
-    case SealAndColumns::NoSealOneColumn:
-        name = LayoutSettings::isLarge(sheet) ? QStringLiteral("no-seal-one-column")
-                                              : QStringLiteral("small-no-seal-one-column");
+    case paperbank::SealAndColumns::NoSealOneColumn:
+        name = paperbank::LayoutSettings::isLarge(sheet) ? QStringLiteral("no-seal-one-column")
+                                                         : QStringLiteral("small-no-seal-one-column");
         break;
-    case SealAndColumns::LeftTwoColumns:
+    case paperbank::SealAndColumns::LeftTwoColumns:
         name = QStringLiteral("left-two-columns");
         break;
-    case SealAndColumns::NoSealTwoColumns:
+    case paperbank::SealAndColumns::NoSealTwoColumns:
         name = QStringLiteral("no-seal-two-columns");
         break;
-    case SealAndColumns::LeftImposed:
+    case paperbank::SealAndColumns::LeftImposed:
         name = QStringLiteral("left-imposed");
         break;
     }
@@ -242,8 +244,8 @@ QString TSjSetupForm::sidesLegend() const
 void TSjSetupForm::sheetChanged()
 {
     // Only the sheet's own choices are offered; a choice the sheet does not have becomes its first.
-    const QList<SealAndColumns> offered = LayoutSettings::choicesFor(sheet());
-    for (SealAndColumns c : AllChoices)
+    const QList<paperbank::SealAndColumns> offered = paperbank::LayoutSettings::choicesFor(sheet());
+    for (paperbank::SealAndColumns c : AllChoices)
         m_choiceButtons.value(int(c))->setVisible(offered.contains(c));
     if (!offered.contains(choice()))
         m_choiceButtons.value(int(offered.first()))->setChecked(true);
@@ -260,15 +262,16 @@ void TSjSetupForm::updateLegends()
     m_sidesLegend->setProperty("legend", sides);
     m_sidesLegend->setPixmap(QPixmap(sides));
     if (currentPage() == SealPage)
-        m_next->setText(LayoutSettings::asksForSides(choice()) ? QStringLiteral("下一页")
-                                                               : QStringLiteral("完成"));
+        m_next->setText(paperbank::LayoutSettings::asksForSides(choice()) ? QStringLiteral("下一页")
+                                                                          : QStringLiteral("完成"));
 }
 
 void TSjSetupForm::showPage(int page)
 {
     m_pages->setCurrentIndex(page);
     m_prior->setEnabled(page != SheetPage);
-    const bool last = page == SidesPage || (page == SealPage && !LayoutSettings::asksForSides(choice()));
+    const bool last =
+        page == SidesPage || (page == SealPage && !paperbank::LayoutSettings::asksForSides(choice()));
     m_next->setText(last ? QStringLiteral("完成") : QStringLiteral("下一页"));
 }
 
@@ -282,7 +285,7 @@ void TSjSetupForm::NextClick()
 {
     if (currentPage() == SheetPage)
         showPage(SealPage);
-    else if (currentPage() == SealPage && LayoutSettings::asksForSides(choice()))
+    else if (currentPage() == SealPage && paperbank::LayoutSettings::asksForSides(choice()))
         showPage(SidesPage);
     else
         finish();
@@ -290,11 +293,11 @@ void TSjSetupForm::NextClick()
 
 void TSjSetupForm::finish()
 {
-    LayoutSettings s = m_settings;
+    paperbank::LayoutSettings s = m_settings;
     s.sheet = sheet();
     s.applyChoice(choice());
     s.scoreBox = m_scoreBox->isChecked();
-    s.frontOnly = !(LayoutSettings::asksForSides(choice()) && m_bothSides->isChecked());
+    s.frontOnly = !(paperbank::LayoutSettings::asksForSides(choice()) && m_bothSides->isChecked());
     s.organisation = m_organisation->text().trimmed();
     if (!m_store.writeLayout(s)) {
         ui::error(QStringLiteral("写入设置文件失败！") + m_store.filePath());

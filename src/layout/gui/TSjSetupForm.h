@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/LayoutSettings.h"
-#include "layout/LayoutSettingsStore.h"
+#include "paperbank/LayoutSettings.h"
+#include "paperbank/LayoutSettingsFile.h"
 
 #include <QDialog>
 #include <QHash>
@@ -24,7 +24,7 @@ class TSjSetupForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSjSetupForm(const LayoutSettingsStore& store, QWidget* parent = nullptr);
+    explicit TSjSetupForm(const paperbank::LayoutSettingsFile& store, QWidget* parent = nullptr);
 
     int currentPage() const;
     // The legend picture shown on the seal-line page and on the sides page (resource names).
@@ -32,11 +32,11 @@ public:
     QString sidesLegend() const;
 
     // The legend picture of a choice on a sheet, with or without score box.
-    static QString legendFor(Sheet sheet, SealAndColumns choice, bool scoreBox);
+    static QString legendFor(paperbank::Sheet sheet, paperbank::SealAndColumns choice, bool scoreBox);
 
 private:
-    Sheet sheet() const;
-    SealAndColumns choice() const;
+    paperbank::Sheet sheet() const;
+    paperbank::SealAndColumns choice() const;
     void showPage(int page);
     void sheetChanged();
     void updateLegends();
@@ -44,8 +44,8 @@ private:
     void NextClick();
     void finish();
 
-    LayoutSettingsStore m_store;
-    LayoutSettings m_settings;
+    paperbank::LayoutSettingsFile m_store;
+    paperbank::LayoutSettings m_settings;
     QStackedWidget* m_pages;
     QButtonGroup* m_sheets;
     QButtonGroup* m_choices;

@@ -22,14 +22,15 @@ const QColor Text(150, 160, 175);
 const QColor SealColour(200, 40, 40);
 const QColor Box(40, 80, 160);
 
-struct Sheet
+struct paperbank::Sheet
 {
     QRectF rect;
     QRectF text; // where the text lines go
 };
 
 // A sheet centred in the picture with a shadow; landscape sheets are wider than high.
-Sheet drawSheet(QPainter& p, bool landscape, qreal scale = 1.0, QPointF centre = {Width / 2.0, Height / 2.0})
+paperbank::Sheet drawSheet(QPainter& p, bool landscape, qreal scale = 1.0,
+                           QPointF centre = {Width / 2.0, Height / 2.0})
 {
     const qreal h = (landscape ? 96 : 132) * scale;
     const qreal w = (landscape ? 136 : 94) * scale;
@@ -70,7 +71,7 @@ QRectF drawScoreBox(QPainter& p, const QRectF& area)
 }
 
 // The seal line: a dashed line with the candidate's details beside it, along the left or top edge.
-QRectF drawSeal(QPainter& p, const Sheet& s, bool left, bool detailsToo = true)
+QRectF drawSeal(QPainter& p, const paperbank::Sheet& s, bool left, bool detailsToo = true)
 {
     QPen dash(SealColour, 1.2, Qt::DashLine);
     if (left) {
@@ -120,7 +121,7 @@ QImage layout(bool landscape, Seal seal, bool twoColumns, bool scoreBox, bool sm
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const Sheet s = drawSheet(p, landscape, smallSheet ? 0.85 : 1.0);
+    const paperbank::Sheet s = drawSheet(p, landscape, smallSheet ? 0.85 : 1.0);
     QRectF area = s.text;
     if (seal != Seal::None)
         area = drawSeal(p, s, seal == Seal::Left);
@@ -156,9 +157,9 @@ QImage sides(bool bothSides)
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const Sheet front = drawSheet(p, false, 0.8, {Width * 0.28, Height / 2.0});
+    const paperbank::Sheet front = drawSheet(p, false, 0.8, {Width * 0.28, Height / 2.0});
     drawLines(p, drawSeal(p, front, true));
-    const Sheet back = drawSheet(p, false, 0.8, {Width * 0.72, Height / 2.0});
+    const paperbank::Sheet back = drawSheet(p, false, 0.8, {Width * 0.72, Height / 2.0});
     if (bothSides) {
         // The back carries text and the seal line on its right, where the front's is when turned.
         const qreal x = back.rect.right() - 11;

@@ -1,6 +1,6 @@
-#include "layout/LayoutSettings.h"
+#include "paperbank/LayoutSettings.h"
 
-namespace korvo::layout {
+namespace korvo::paperbank {
 
 std::optional<SealAndColumns> LayoutSettings::choice() const
 {
@@ -131,4 +131,4 @@ QList<SealAndColumns> LayoutSettings::choicesFor(Sheet sheet)
     return {SealAndColumns::LeftImposed, SealAndColumns::NoSealOneColumn};
 }
 
-} // namespace korvo::layout
+} // namespace korvo::paperbank

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace korvo::layout {
+namespace korvo::paperbank {
 
 // The sheet a paper is printed on.
 enum class Sheet
@@ -83,4 +83,4 @@ struct LayoutSettings
     static inline const QString DefaultDialogSealContent = QStringLiteral("班级_________  学号__________");
 };
 
-} // namespace korvo::layout
+} // namespace korvo::paperbank

@@ -142,9 +142,14 @@ TEST_P(RenderTest, PaperPrintsAsLaidOut)
     const bool twoColumns = !settings.singleColumn;
     const QString line = QStringLiteral("-------------封-----------装------------线--------------");
     for (int page = 1; page <= pages; ++page) {
-        const QString text = squeezed(run(QStringLiteral("pdftotext"),
-                                          {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                           QString::number(page), pdfPath, QStringLiteral("-")}));
+        // pdftotext's reading order may join the end of a box's line to a word of the body on about the
+        // same height; its layout mode keeps them apart. A text counts as printed when either finds it.
+        const QStringList pageArgs = {
+            QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdfPath,
+            QStringLiteral("-")};
+        const QString text =
+            squeezed(run(QStringLiteral("pdftotext"), pageArgs)) + QLatin1Char('|') +
+            squeezed(run(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-layout")} + pageArgs));
         const bool back = page % 2 == 0 && !c.frontOnly;
         if (seal && back) {
             EXPECT_EQ(text.contains(line), c.lineOnBack) << "page " << page << ": " << text.toStdString();

@@ -8,6 +8,7 @@
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
 #include "layout/gui/PaperBankLayoutActions.h"
+#include "paperbank/gui/HandEnteredActions.h"
 #include "paperbank/gui/PaperBankActions.h"
 #include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
@@ -35,6 +36,7 @@ void wireWindows(Settings& settings)
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
     layout::installLayoutActions(paperbank::PaperBankActions::installed());
+    paperbank::installHandEnteredActions(paperbank::PaperBankActions::installed());
 
     // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
     EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {

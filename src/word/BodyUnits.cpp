@@ -1,6 +1,7 @@
 #include "word/BodyUnits.h"
 
 #include "word/TextExtractor.h"
+#include "word/XmlTree.h"
 #include "word/XmlWalk.h"
 
 #include <cstring>
@@ -154,8 +155,9 @@ bool BodyUnits::endsSection(pugi::xml_node paragraph)
 
 void BodyUnits::remove(pugi::xml_node unit)
 {
+    // XmlTree removes deepest first: pugixml frees a removed subtree recursively.
     pugi::xml_node parent = unit.parent();
-    parent.remove_child(unit);
+    XmlTree::remove(unit);
     // Drop wrappers that no longer hold a block.
     while (parent && (!std::strcmp(parent.name(), "w:sdtContent") || isWrapper(parent.name()))) {
         bool hasBlock = false;
@@ -169,7 +171,7 @@ void BodyUnits::remove(pugi::xml_node unit)
             break;
         pugi::xml_node wrapper = !std::strcmp(parent.name(), "w:sdtContent") ? parent.parent() : parent;
         pugi::xml_node up = wrapper.parent();
-        up.remove_child(wrapper);
+        XmlTree::remove(wrapper);
         parent = up;
     }
 }

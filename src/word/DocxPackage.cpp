@@ -5,6 +5,8 @@
 #include "word/OoxmlNames.h"
 #include "word/WordError.h"
 #include "word/XmlIo.h"
+#include "word/XmlNamespaces.h"
+#include "word/XmlTree.h"
 #include "word/ZipArchive.h"
 
 #include <QCryptographicHash>
@@ -12,6 +14,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -657,8 +660,10 @@ pugi::xml_document* DocxPackage::settings(bool create)
 QString DocxPackage::uniquePartName(const QString& folder, const QString& base,
                                     const QString& extension) const
 {
+    const QString prefix = folder.isEmpty() ? base : folder + QLatin1Char('/') + base;
+    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension.toLower();
     for (int i = 1;; ++i) {
-        const QString name = QStringLiteral("%1/%2%3.%4").arg(folder, base).arg(i).arg(extension.toLower());
+        const QString name = prefix + QString::number(i) + suffix;
         if (!hasPart(name))
             return name;
     }
@@ -722,19 +727,61 @@ QStringList DocxPackage::headerFooterParts()
     return out;
 }
 
+QStringList DocxPackage::storyParts()
+{
+    static const char* const storyTypes[] = {ooxml::relHeader, ooxml::relFooter, ooxml::relFootnotes,
+                                             ooxml::relEndnotes, ooxml::relComments};
+    QStringList out{d->mainPart};
+    for (const Relationship& r : relationships(d->mainPart)) {
+        if (r.external || std::none_of(std::begin(storyTypes), std::end(storyTypes),
+                                       [&](const char* t) { return r.type == QLatin1String(t); }))
+            continue;
+        if (const Part* p = d->find(resolvePartName(d->mainPart, r.target)); p && !out.contains(p->name))
+            out.append(p->name);
+    }
+    return out;
+}
+
 unsigned DocxPackage::nextDrawingId()
 {
     if (d->nextDrawingId == 0) {
         unsigned highest = 0;
-        QStringList parts = headerFooterParts();
-        parts.prepend(d->mainPart);
-        for (const QString& name : parts) {
-            for (pugi::xpath_node n : xml(name).select_nodes("//wp:docPr"))
-                highest = qMax(highest, n.node().attribute("id").as_uint());
+        for (const QString& name : storyParts()) {
+            NamespaceScope scope;
+            XmlTree::walk(xml(name).document_element(), scope,
+                          [&](pugi::xml_node e, const NamespaceScope& s) {
+                              if (s.elementUri(e.name()) == ooxml::nsWp &&
+                                  !std::strcmp(XmlNamespaces::localName(e.name()), "docPr"))
+                                  highest = qMax(highest, e.attribute("id").as_uint());
+                              return true;
+                          });
         }
         d->nextDrawingId = highest + 1;
     }
     return d->nextDrawingId++;
+}
+
+DocxPackage::Bookmarks DocxPackage::bookmarks()
+{
+    Bookmarks found;
+    for (const QString& name : storyParts()) {
+        NamespaceScope scope;
+        XmlTree::walk(xml(name).document_element(), scope, [&](pugi::xml_node e, const NamespaceScope& s) {
+            if (s.elementUri(e.name()) != ooxml::nsW)
+                return true;
+            const char* local = XmlNamespaces::localName(e.name());
+            const bool start = !std::strcmp(local, "bookmarkStart");
+            if (start || !std::strcmp(local, "bookmarkEnd")) {
+                found.highestId =
+                    qMax(found.highestId, XmlNamespaces::attribute(e, s, ooxml::nsW, "id").as_int(-1));
+                if (start)
+                    found.names.insert(
+                        QString::fromUtf8(XmlNamespaces::attribute(e, s, ooxml::nsW, "name").value()));
+            }
+            return true;
+        });
+    }
+    return found;
 }
 
 void DocxPackage::noteDrawingId(unsigned id)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <pugixml.hpp>
@@ -107,9 +108,21 @@ public:
 
     // Header and footer parts related from the main document.
     QStringList headerFooterParts();
-    // One more than the largest drawing object id (wp:docPr/@id) of document, headers and footers.
+    // The parts that hold the document's text: the main document, headers, footers, footnotes,
+    // endnotes and comments. Drawing and bookmark ids are unique across all of them.
+    QStringList storyParts();
+    // One more than the largest drawing object id (wp:docPr/@id, by namespace) of the story parts.
     unsigned nextDrawingId();
     void noteDrawingId(unsigned id);
+
+    // The bookmarks of the story parts as they are now: the largest id (-1 when there is none) and
+    // the names in use.
+    struct Bookmarks
+    {
+        int highestId = -1;
+        QSet<QString> names;
+    };
+    Bookmarks bookmarks();
 
     // Imports remembered per source instance, so that consecutive pastes from one source share lists.
     ImportMemo& importMemo(quint64 sourceInstance);

@@ -8,13 +8,12 @@
 #include "layout/gui/LayoutActions.h"
 #include "layout/gui/LayoutHost.h"
 #include "layout/gui/PaperBankLayoutActions.h"
-#include "layout/gui/TPrintsetupForm.h"
 #include "layout/gui/TSjSetupForm.h"
 #include "layout/gui/TTxOrderForm.h"
-#include "layout/gui/TypesetResultWindow.h"
 #include "paperbank/LayoutSettingsFile.h"
 #include "paperbank/gui/PaperBankActions.h"
 #include "paperbank/gui/TSQLSjsysForm.h"
+#include "paperbank/gui/TSjEditForm.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/gui/CatalogueTreeView.h"
 #include "word/DocumentText.h"
@@ -154,29 +153,6 @@ TEST(TSjSetupForm, PresetsTwoSidedPrintingAndCancelWritesNothing)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST(TPrintsetupForm, ToPageMustNotPassThePageCount)
-{
-    ui::ScriptedDialogs dialogs;
-    TPrintsetupForm form(5, {QStringLiteral("pdf"), QStringLiteral("laser")}, QStringLiteral("laser"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("打印设置"));
-    EXPECT_EQ(form.printer(), QStringLiteral("laser"));
-    EXPECT_EQ(find<QLineEdit>(&form, "Edit1")->text(), QStringLiteral("1"));
-    EXPECT_EQ(find<QLineEdit>(&form, "Edit2")->text(), QStringLiteral("5"));
-    for (const char* bad : {"6", "abc", ""}) {
-        find<QLineEdit>(&form, "Edit2")->setText(QString::fromLatin1(bad));
-        click(&form, "BitBtn1");
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("请输入正确小于等于5的值!")) << bad;
-        EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("信息提示"));
-        EXPECT_NE(form.result(), QDialog::Accepted);
-    }
-    find<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("2"));
-    find<QLineEdit>(&form, "Edit2")->setText(QStringLiteral("4"));
-    click(&form, "BitBtn1");
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(form.firstPage(), 2);
-    EXPECT_EQ(form.lastPage(), 4);
-}
-
 class LayoutWindowTest : public korvo::test::DbTest, public LayoutHost
 {
 protected:
@@ -270,11 +246,11 @@ TEST_P(LayoutWindowTest, TypesetShowsTheResultAndAsksBeforeTypesettingAgain)
         [&](QWidget* w) {
             QApplication::processEvents();
             title = w->windowTitle();
-            auto* result = qobject_cast<TypesetResultWindow*>(w);
+            auto* result = qobject_cast<paperbank::TSjEditForm*>(w);
             shownText = result && !result->view()->isEmpty() ? QStringLiteral("shown") : QString();
-            qobject_cast<QDialog*>(w)->accept();
+            qobject_cast<QDialog*>(w)->reject();
         },
-        "korvo::layout::TypesetResultWindow");
+        "korvo::paperbank::TSjEditForm");
     LayoutActions::N29Click(*this); // the pending change is not saved (the scripted answer is No)
     EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("当前试卷已改变，是否保存？")));
     EXPECT_FALSE(changed);
@@ -292,13 +268,12 @@ TEST_P(LayoutWindowTest, TypesetShowsTheResultAndAsksBeforeTypesettingAgain)
 
     // Typeset once and unchanged: asked, and No shows the stored documents as they are.
     dialogs.clear();
-    korvo::test::onNextModal([&](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); },
-                             "korvo::layout::TypesetResultWindow");
+    korvo::test::onNextModal([&](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); },
+                             "korvo::paperbank::TSjEditForm");
     LayoutActions::N29Click(*this);
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().first().text, QStringLiteral("当前试卷已经排版过，继续重新排版？"));
     EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("提醒!"));
-    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("当前试卷自动排版完毕！")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SJ_NR FROM ") + bank->table(db::CourseTable::Sjk) +
                               QStringLiteral(" WHERE SJ_ID = ?"),
                           {paper})
@@ -343,9 +318,9 @@ TEST_P(LayoutWindowTest, PaperBankWindowReachesTheLayoutFunctions)
         korvo::test::onNextModal(
             [&](QWidget* w) {
                 title = w->windowTitle();
-                qobject_cast<QDialog*>(w)->accept();
+                qobject_cast<QDialog*>(w)->reject();
             },
-            "korvo::layout::TypesetResultWindow");
+            "korvo::paperbank::TSjEditForm");
         form.entry(QStringLiteral("N29"))->trigger();
         EXPECT_EQ(title, QStringLiteral("试卷排版打印:试卷正文"));
         EXPECT_FALSE(db().scalar(QStringLiteral("SELECT SJ_NR FROM ") + bank->table(db::CourseTable::Sjk) +

@@ -10,9 +10,9 @@
 #include "layout/gui/TPackMessageForm.h"
 #include "layout/gui/TSjSetupForm.h"
 #include "layout/gui/TTxOrderForm.h"
-#include "layout/gui/TypesetResultWindow.h"
 #include "layout/gui/WorkerRun.h"
 #include "paperbank/LayoutSettingsFile.h"
+#include "paperbank/gui/TSjEditForm.h"
 #include "ui/DialogService.h"
 #include "word/OfficeBridge.h"
 #include "word/WordError.h"
@@ -28,10 +28,10 @@ QString text(const char* t)
     return QString::fromUtf8(t);
 }
 
-void showResult(LayoutHost& host, const PaperSummary& paper, PaperDocuments documents, bool fresh)
+// The paper editor in its typesetting-result mode, on the documents stored with the paper.
+void showResult(LayoutHost& host, int paperId)
 {
-    TypesetResultWindow window(paper, std::move(documents), fresh, host.window());
-    window.exec();
+    paperbank::TSjEditForm::openResult(host.database(), host.session().CurCourseID, paperId, host.window());
 }
 
 } // namespace
@@ -88,16 +88,7 @@ void LayoutActions::N29Click(LayoutHost& host)
     if (!paper->changed &&
         ui::DialogService::instance().ask(QStringLiteral("提醒!"), text(TypesetAgain), ui::Buttons::YesNo,
                                           ui::Icon::Question) != ui::Answer::Yes) {
-        std::optional<PaperDocuments> stored;
-        try {
-            stored = typesetter.source().storedDocuments(paperId);
-        } catch (const db::DbError&) {
-        }
-        if (!stored) {
-            ui::error(text(PaperGone));
-            return;
-        }
-        showResult(host, *paper, std::move(*stored), false);
+        showResult(host, paperId);
         return;
     }
 
@@ -137,8 +128,7 @@ void LayoutActions::N29Click(LayoutHost& host)
     if (!problems.isEmpty())
         ui::warn(QStringLiteral("以下试题的文档无法读取，排版时以占位内容代替：\n") +
                  problems.join(QLatin1Char('\n')));
-    paper->changed = false;
-    showResult(host, *paper, std::move(documents), true);
+    showResult(host, paperId);
 }
 
 } // namespace korvo::layout

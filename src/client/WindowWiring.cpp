@@ -7,6 +7,7 @@
 #include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "layout/gui/PaperBankLayoutActions.h"
 #include "paperbank/gui/HandEnteredActions.h"
 #include "paperbank/CompositionDemo.h"
 #include "paperbank/gui/CompositionActions.h"
@@ -36,6 +37,7 @@ void wireWindows(Settings& settings)
     questionbank::installSearchActions(bank);
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
+    layout::installLayoutActions(paperbank::PaperBankActions::installed());
     paperbank::installHandEnteredActions(paperbank::PaperBankActions::installed());
     paperbank::installCompositionActions(paperbank::PaperBankActions::installed());
 

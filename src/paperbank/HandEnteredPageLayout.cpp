@@ -4,13 +4,11 @@
 #include "word/DocumentBuilder.h"
 #include "word/DocxPackage.h"
 
-#include <QSettings>
-
 namespace korvo::paperbank {
 
 namespace {
 
-struct Sheet
+struct SheetDimensions
 {
     const char16_t* name;
     double width; // portrait, cm
@@ -20,16 +18,16 @@ struct Sheet
 };
 
 // Sizes as the typesetting uses them.
-constexpr Sheet sheets[] = {
+constexpr SheetDimensions sheets[] = {
     {u"8开", 27, 39, true, 3},
     {u"A3", 29.7, 42, true, 3.5},
     {u"16开", 19.5, 27, false, 0},
     {u"A4", 21, 29.7, false, 0},
 };
 
-const Sheet& sheetNamed(const QString& name)
+const SheetDimensions& sheetNamed(const QString& name)
 {
-    for (const Sheet& s : sheets)
+    for (const SheetDimensions& s : sheets)
         if (name == QStringView(s.name))
             return s;
     return sheets[0];
@@ -39,22 +37,18 @@ const Sheet& sheetNamed(const QString& name)
 
 HandEnteredPageLayout HandEnteredPageLayout::read(const LayoutSettingsFile& file)
 {
-    const QSettings ini(file.filePath(), QSettings::IniFormat);
+    const LayoutSettings settings = file.read();
     HandEnteredPageLayout layout;
-    const QString sheet = ini.value(SheetKey, DefaultSheet).toString().trimmed();
-    layout.sheet = QStringView(sheetNamed(sheet).name).toString();
-    layout.singleColumn = ini.value(SingleColumnKey, false).toBool();
-    layout.sealLine = ini.value(SealLineKey, true).toBool();
-    layout.sealLineOnTop = ini.value(SealLineLocationKey)
-                               .toString()
-                               .trimmed()
-                               .compare(QLatin1String("Top"), Qt::CaseInsensitive) == 0;
+    layout.sheet = LayoutSettings::sheetText(settings.sheet);
+    layout.singleColumn = settings.singleColumn;
+    layout.sealLine = settings.sealLine;
+    layout.sealLineOnTop = settings.sealLocation == SealLocation::Top;
     return layout;
 }
 
 word::PageSetup HandEnteredPageLayout::pageSetup() const
 {
-    const Sheet& s = sheetNamed(sheet);
+    const SheetDimensions& s = sheetNamed(sheet);
     word::PageSetup setup;
     setup.bottomMargin = 2.5;
     setup.topMargin = 2;

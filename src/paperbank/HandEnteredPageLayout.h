@@ -13,8 +13,8 @@ class LayoutSettingsFile;
 // "A4"), one or two text columns ([LanSetup] SingleLan) and the seal line ([FZSetup] Selected and
 // Location) of the layout settings file. The sizes and margins are those of the typeset papers, so
 // that a paper typed in by hand prints like a composed one; the large sheets with two columns lie
-// landscape. A missing file, or a value it does not know, gives the defaults: "8开", two columns, a
-// seal line on the left.
+// landscape. The values come from LayoutSettingsFile::read(): a missing file, or a value it does not know,
+// gives the defaults: "8开", two columns, a seal line on the left.
 struct HandEnteredPageLayout
 {
     QString sheet = DefaultSheet;
@@ -29,10 +29,6 @@ struct HandEnteredPageLayout
     QByteArray blankDocument() const;
 
     static inline const QString DefaultSheet = QStringLiteral("8开");
-    static inline const QString SheetKey = QStringLiteral("PageSetup/Page");
-    static inline const QString SingleColumnKey = QStringLiteral("LanSetup/SingleLan");
-    static inline const QString SealLineKey = QStringLiteral("FZSetup/Selected");
-    static inline const QString SealLineLocationKey = QStringLiteral("FZSetup/Location");
 };
 
 } // namespace korvo::paperbank

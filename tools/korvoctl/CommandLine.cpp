@@ -54,11 +54,13 @@ db::DbUrl databaseUrl(const QString& text)
     return *url;
 }
 
-NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
-                                   const QString& wrongFileCount)
+namespace {
+
+// The "--name value" options of args; the other arguments go to files.
+QHash<QString, QString> readOptions(const QStringList& args, const QStringList& names,
+                                    const QStringList& required, QStringList& files)
 {
-    NamedArguments parsed;
-    QStringList files;
+    QHash<QString, QString> values;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
@@ -70,17 +72,38 @@ NamedArguments parseNamedArguments(const QStringList& args, const QStringList& n
             throw CommandUsageError{QStringLiteral("unknown option '%1'").arg(a)};
         if (i + 1 >= args.size())
             throw CommandUsageError{QStringLiteral("%1 needs a value").arg(a)};
-        if (parsed.values.contains(name))
+        if (values.contains(name))
             throw CommandUsageError{QStringLiteral("%1 given twice").arg(a)};
-        parsed.values.insert(name, args[++i]);
+        values.insert(name, args[++i]);
     }
     for (const QString& r : required)
-        if (parsed.values.value(r).isEmpty())
+        if (values.value(r).isEmpty())
             throw CommandUsageError{QStringLiteral("--%1 is required").arg(r)};
+    return values;
+}
+
+} // namespace
+
+NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
+                                   const QString& wrongFileCount)
+{
+    NamedArguments parsed;
+    QStringList files;
+    parsed.values = readOptions(args, names, required, files);
     if (files.size() != 1 || files.first().isEmpty())
         throw CommandUsageError{wrongFileCount};
     parsed.file = files.first();
     return parsed;
+}
+
+QHash<QString, QString> parseOptions(const QStringList& args, const QStringList& names,
+                                     const QStringList& required)
+{
+    QStringList files;
+    const QHash<QString, QString> values = readOptions(args, names, required, files);
+    if (!files.isEmpty())
+        throw CommandUsageError{QStringLiteral("unexpected argument '%1'").arg(files.first())};
+    return values;
 }
 
 int wholeNumber(const QString& name, const QString& value, int minimum)

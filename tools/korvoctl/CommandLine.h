@@ -30,6 +30,10 @@ struct NamedArguments
 NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
                                    const QString& wrongFileCount);
 
+// The same for a command without a file argument: every argument is a "--name value" option.
+QHash<QString, QString> parseOptions(const QStringList& args, const QStringList& names,
+                                     const QStringList& required);
+
 // Where a password given as "-" is read from: the next line of standard input, or of in when set.
 void setSecretInput(QTextStream* in);
 // given itself, or for "-" the next line of the secret input.

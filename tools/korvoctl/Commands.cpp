@@ -22,6 +22,7 @@ namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdTypeset(const QStringList& args, QTextStream& out, QTextStream& err);    // TypesetCommands.cpp
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err);    // ComposeCommands.cpp
 void addDemoComposition(db::Database& db, int courseId, QTextStream& out);      // ComposeCommands.cpp
@@ -54,6 +55,8 @@ const char* const Usage =
     "           [--time-limit SEC]  compose a paper by strategy S into paper catalogue M and save it;\n"
     "                                        prints its number, total, question count and deviation D0;\n"
     "                                        --exact solves the strategy exactly (CBC, SEC default 5)\n"
+    "  typeset --db DB --course C --paper P --out DIR [--settings FILE]   typeset a paper into\n"
+    "                                        DIR/paper.docx, answers.docx and review.docx (layout: Tkpb.ini)\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -320,6 +323,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdDefaultDb(out);
         if (command == QLatin1String("import-word"))
             return cmdImportWord(rest, out, err);
+        if (command == QLatin1String("typeset"))
+            return cmdTypeset(rest, out, err);
         if (command == QLatin1String("export-bank"))
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))

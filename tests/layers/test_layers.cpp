@@ -26,7 +26,7 @@ struct Include
 // Every quoted include of the project's own headers in the files under root/<layer>.
 std::vector<Include> includesUnder(const QString& root, const QString& layer)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)")"));
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""));
     std::vector<Include> found;
     QDirIterator it(root + QLatin1Char('/') + layer, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git mold
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev qt6-pdf-dev qt6-multimedia-dev
   libgl-dev qt6-l10n-tools
   libzip-dev zipcmp zipmerge ziptool libpugixml-dev libsodium-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev

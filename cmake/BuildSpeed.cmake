@@ -1,0 +1,35 @@
+# Build speed for a 2-core machine: precompiled headers shared by every library of a kind, unity
+# batches, debug information split out of the objects, and mold as the linker when it is installed.
+option(KORVO_FAST_BUILD "Precompiled headers shared between libraries" ON)
+option(KORVO_UNITY_BUILD "Compile each library's sources in batches" OFF)
+
+if(CMAKE_BUILD_TYPE MATCHES "Deb")
+  add_compile_options(-gsplit-dwarf)
+endif()
+
+find_program(KORVO_MOLD mold)
+if(KORVO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+if(KORVO_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# korvo_pch_<kind> (core, gui, test) each compile one precompiled header; korvo_use_pch(target kind)
+# lets a target reuse it. The donors link what their header needs so that their flags match the users'.
+function(korvo_pch_donor kind)
+  add_library(korvo_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/donor.cpp)
+  target_link_libraries(korvo_pch_${kind} PUBLIC ${ARGN})
+  set_target_properties(korvo_pch_${kind} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+  if(KORVO_FAST_BUILD)
+    target_precompile_headers(korvo_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
+  endif()
+endfunction()
+
+function(korvo_use_pch target kind)
+  if(KORVO_FAST_BUILD)
+    target_precompile_headers(${target} REUSE_FROM korvo_pch_${kind})
+  endif()
+endfunction()

@@ -9,8 +9,8 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool libpugixml-dev libsodium-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
-  libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
-  clang libclang-rt-14-dev python3-docx vsftpd openssl
+  libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils fonts-noto-cjk
+  clang libclang-rt-14-dev python3-docx python3-openpyxl vsftpd openssl
   xvfb openbox xdotool imagemagick
 )
 

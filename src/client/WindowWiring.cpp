@@ -7,6 +7,7 @@
 #include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "grading/gui/GradingWindows.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/SearchActions.h"
@@ -28,6 +29,8 @@ void wireWindows(Settings& settings)
     questionbank::installSearchActions(bank);
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
+    grading::installItemStatistics(bank);
+    grading::installGradingWindows(f);
 
     // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
     EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {

@@ -23,6 +23,8 @@ int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
+int cmdCloseScripts(const QStringList& args, QTextStream& out, QTextStream& err); // GradingCommands.cpp
+int cmdExportScores(const QStringList& args, QTextStream& out, QTextStream& err); // GradingCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -46,6 +48,9 @@ const char* const Usage =
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
+    "  close-scripts --db DB                 total and close every script whose grading deadline has\n"
+    "                                        passed; prints how many it closed\n"
+    "  export-scores --db DB --exam E [--pass-mark N] FILE.xlsx  write an exam's score list (N: 60)\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -312,6 +317,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdImportBank(rest, out, err);
         if (command == QLatin1String("export-word"))
             return cmdExportWord(rest, out, err);
+        if (command == QLatin1String("close-scripts"))
+            return cmdCloseScripts(rest, out, err);
+        if (command == QLatin1String("export-scores"))
+            return cmdExportScores(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

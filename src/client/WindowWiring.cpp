@@ -8,6 +8,9 @@
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
 #include "grading/gui/GradingWindows.h"
+#include "paperbank/gui/HandEnteredActions.h"
+#include "paperbank/gui/PaperBankActions.h"
+#include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/SearchActions.h"
@@ -24,6 +27,9 @@ void wireWindows(Settings& settings)
     f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
     };
+    f.paperBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<paperbank::TSQLSjsysForm>(session, parent);
+    };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);
     questionbank::installSearchActions(bank);
@@ -31,6 +37,7 @@ void wireWindows(Settings& settings)
     exchange::installBankArchiveActions(bank);
     grading::installItemStatistics(bank);
     grading::installGradingWindows(f);
+    paperbank::installHandEnteredActions(paperbank::PaperBankActions::installed());
 
     // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
     EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {

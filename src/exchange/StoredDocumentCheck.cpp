@@ -9,18 +9,9 @@ std::optional<QString> StoredDocumentCheck::problem(const QByteArray& docx)
 {
     if (docx.isEmpty())
         return std::nullopt;
-    try {
-        // The path every later reader takes: the package, its main part and the parts that inserting
-        // the document into another one reads.
-        word::DocxPackage doc = word::DocxPackage::fromBytes(docx);
-        doc.body();
-        doc.styles(false);
-        doc.numbering(false);
-    } catch (const word::WordError& e) {
-        return e.message();
-    } catch (const std::exception&) {
-        return word::WordError::userText(word::WordError::Code::Corrupt);
-    }
+    // Every XML part parsed within the engine's limits: what any later reader of the document may open.
+    if (const std::optional<word::WordError> e = word::DocxPackage::check(docx))
+        return e->message();
     return std::nullopt;
 }
 

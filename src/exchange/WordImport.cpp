@@ -11,6 +11,7 @@
 #include "exchange/ImportTexts.h"
 #include "exchange/ImportedQuestionBuilder.h"
 #include "exchange/ImportedQuestionWriter.h"
+#include "word/MetafilePictures.h"
 #include "word/WordError.h"
 
 #include <optional>
@@ -89,6 +90,15 @@ WordImport::Outcome WordImport::importDocument(int muluId, word::DocxPackage& do
     if (!spool.open()) {
         ImportMessage::error(ImportTexts::WriteFailed).show();
         return outcome;
+    }
+    // The web copies of the questions need the document's metafile pictures as PNG: one conversion for
+    // the whole document instead of one per question.
+    if (total > 0) {
+        try {
+            word::MetafilePictures::prepare(document);
+        } catch (const word::WordError&) {
+            // A damaged part is reported by the question that uses it.
+        }
     }
     qint64 storedSize = 0;
     int built = 0;

@@ -263,6 +263,16 @@ TEST_P(SessionGuiTest, PasswordChangeNeedsTheSameTextTwice)
     dialogs.answerInput(QStringLiteral("new2"));
     button(&launcher, "BitBtn8")->click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("输入的密码不一致！"));
+    // An empty password is refused at once, with its own reason; the stored one stays.
+    dialogs.clear();
+    dialogs.answerInput(QString());
+    button(&launcher, "BitBtn8")->click();
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("请输入新密码"), QStringLiteral("密码不能为空！")}));
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("提醒！"));
+    EXPECT_TRUE(app::PasswordHasher::verify(
+        db().scalar(QStringLiteral("SELECT SPws FROM STUDENTLIST WHERE SAccount = 1001")).toString(),
+        QStringLiteral("pw")));
     dialogs.answerInput(QStringLiteral("new1"));
     dialogs.answerInput(QStringLiteral("new1"));
     button(&launcher, "BitBtn8")->click();

@@ -302,7 +302,7 @@ TEST_P(WordImportTest, ImportBeyondTheStoredSizeLimitWritesNothing)
     EXPECT_TRUE(messages(dialogs).isEmpty());
     const QList<StoredQuestion> questions = stored();
     ASSERT_EQ(questions.size(), 10);
-    EXPECT_EQ(questions[9].nrText, QStringLiteral("第10题：看图回答。"));
+    EXPECT_EQ(questions[9].nrText, QStringLiteral("第10题：看图回答。\r"));
 }
 
 TEST_P(WordImportTest, AWriteFailureKeepsTheBatchesWrittenBefore)

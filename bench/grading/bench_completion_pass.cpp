@@ -90,8 +90,8 @@ void run(const char* engine, const db::DbUrl& url, int scripts, int questions)
                     clock.elapsed() / 1000.0);
         if (db.engine() == db::Engine::PostgreSQL)
             std::printf("%s: fsync=%s synchronous_commit=%s\n", engine,
-                        qPrintable(db.scalar(QStringLiteral("SHOW fsync")).toString()),
-                        qPrintable(db.scalar(QStringLiteral("SHOW synchronous_commit")).toString()));
+                        qPrintable(db.scalar(QStringLiteral("SELECT current_setting('fsync')")).toString()),
+                        qPrintable(db.scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString()));
     }
     db::Database db(url, QStringLiteral("bench-pass"));
     QElapsedTimer clock;

@@ -60,32 +60,41 @@ CompletionPass::Result CompletionPass::run(db::Database& db, const Progress& pro
         return result;
     }
 
-    for (qsizetype first = 0; first < scripts.size(); first += BatchSize) {
-        const qsizetype last = qMin(scripts.size(), first + BatchSize);
+    // Batches hold scripts of one exam, so that each batch is two statements whatever its size.
+    for (qsizetype first = 0; first < scripts.size();) {
+        qsizetype last = first;
+        while (last < scripts.size() && last - first < BatchSize &&
+               scripts[last].examId == scripts[first].examId)
+            ++last;
+        const int examId = scripts[first].examId;
+        QVariantList accounts;
+        for (qsizetype i = first; i < last; ++i)
+            accounts.append(scripts[i].account);
+        const QString marks = QStringLiteral("?,").repeated(int(accounts.size())).chopped(1);
         try {
             db::Transaction tx(db);
-            // The state and the deadline are tested again by the statement itself: another client may
-            // have closed the script since it was listed, or the exam may have changed.
-            QSqlQuery close =
-                prepared(db, QStringLiteral("UPDATE KaoshiStudentSJWatch SET SJ_DEFEN = %1, STATE = 3 "
-                                            "WHERE Kaoshi_ID = ? AND SAccount = ? AND STATE = 2 AND %2")
-                                 .arg(ScriptTotal::subquery(QStringLiteral("KaoshiStudentSJWatch")), due));
+            // The state and the deadline are tested again by the statement itself, row by row: another
+            // client may have closed a script since it was listed, or the exam may have changed.
+            QSqlQuery close = prepared(
+                db, QStringLiteral("UPDATE KaoshiStudentSJWatch SET SJ_DEFEN = %1, STATE = 3 "
+                                   "WHERE Kaoshi_ID = ? AND STATE = 2 AND %2 AND SAccount IN (%3)")
+                        .arg(ScriptTotal::subquery(QStringLiteral("KaoshiStudentSJWatch")), due, marks));
+            const int closed = execute(close, QVariantList{examId} + accounts);
+            close.finish();
+            // Objective answers of the closed scripts get their points; a script another client closed
+            // meanwhile gets the same values again.
             QSqlQuery objective = prepared(
                 db, QStringLiteral("UPDATE STUDENT_SJ_ST SET DEFEN = CASE WHEN IsCorrect THEN "
                                    "(SELECT q.FENZHI FROM KAOSHISTLIST q WHERE q.KaoshiSTList_ID = "
                                    "STUDENT_SJ_ST.KaoshiSTList_ID) ELSE 0 END "
-                                   "WHERE Kaoshi_ID = ? AND SACCOUNT = ? AND KaoshiSTList_ID IN "
+                                   "WHERE Kaoshi_ID = ? AND SACCOUNT IN (%1) AND KaoshiSTList_ID IN "
                                    "(SELECT q.KaoshiSTList_ID FROM KAOSHISTLIST q WHERE q.Kaoshi_ID = ? "
-                                   "AND q.TX <= 3)"));
-            int closed = 0;
-            for (qsizetype i = first; i < last; ++i) {
-                const ScriptKey& s = scripts[i];
-                if (execute(close, {s.examId, s.account}) != 1)
-                    continue;
-                execute(objective, {s.examId, s.account, s.examId});
-                ++closed;
-            }
-            close.finish();
+                                   "AND q.TX <= 3) AND EXISTS (SELECT 1 FROM KaoshiStudentSJWatch w "
+                                   "WHERE w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID "
+                                   "AND w.SAccount = STUDENT_SJ_ST.SACCOUNT AND w.STATE = 3)")
+                        .arg(marks));
+            if (closed > 0)
+                execute(objective, QVariantList{examId} + accounts + QVariantList{examId});
             objective.finish();
             tx.commit();
             result.closed += closed;
@@ -93,6 +102,7 @@ CompletionPass::Result CompletionPass::run(db::Database& db, const Progress& pro
             result.failed = true;
             return result;
         }
+        first = last;
         if (progress)
             progress(int(last), int(scripts.size()));
     }

@@ -47,14 +47,16 @@ void fill(db::Database& db, int scripts, int questions)
     const QDateTime now = db.serverTime();
     db::Transaction tx(db);
     db.execDdl(db.dialect().createTempTable(QStringLiteral("bench_n"), QStringLiteral("i INTEGER")));
-    db.exec(QStringLiteral("INSERT INTO bench_n (i) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < ?) SELECT i FROM n"),
+    db.exec(QStringLiteral(
+                "INSERT INTO bench_n (i) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                "WHERE i < ?) SELECT i FROM n"),
             {qMax(scripts, questions)});
     const int exams = (scripts + ScriptsPerExam - 1) / ScriptsPerExam;
     for (int e = 0; e < exams; ++e) {
         const int exam = int(db.insert(
-            QStringLiteral("INSERT INTO KAOSHILIST (BeginTime, EndTime, YuejuanTime, COURSE_ID, SJ_ID, STATE, "
-                           "TeacherIP, SJ_Name, SJ_FENZHI, YuejuanSAccount) VALUES (?, ?, ?, 1, 1, 1, '', ?, 100, 900)"),
+            QStringLiteral(
+                "INSERT INTO KAOSHILIST (BeginTime, EndTime, YuejuanTime, COURSE_ID, SJ_ID, STATE, "
+                "TeacherIP, SJ_Name, SJ_FENZHI, YuejuanSAccount) VALUES (?, ?, ?, 1, 1, 1, '', ?, 100, 900)"),
             {now.addSecs(-7200), now.addSecs(-3600), now.addSecs(-60), QStringLiteral("试卷%1").arg(e)},
             QStringLiteral("Kaoshi_ID")));
         db.exec(QStringLiteral("INSERT INTO KAOSHISTLIST (Kaoshi_ID, COURSE_ID, SJ_ID, ST_ID, TX, FENZHI) "
@@ -62,16 +64,18 @@ void fill(db::Database& db, int scripts, int questions)
                                "FROM bench_n WHERE i <= ?"),
                 {exam, questions * 3 / 5, questions});
         const int count = qMin(ScriptsPerExam, scripts - e * ScriptsPerExam);
-        db.exec(QStringLiteral("INSERT INTO KaoshiStudentSJWatch (Kaoshi_ID, SAccount, SName, COURSE_ID, SJ_ID, "
-                               "SJ_Name, SJ_FENZHI, SJ_DEFEN, STATE, YuejuanSAccount) "
-                               "SELECT ?, 100000 + i, 'x', 1, 1, 'p', 100, 0, 2, 900 FROM bench_n WHERE i <= ?"),
-                {exam, count});
-        db.exec(QStringLiteral("INSERT INTO STUDENT_SJ_ST (Kaoshi_ID, SACCOUNT, KaoshiSTList_ID, DEFEN, IsCorrect) "
-                               "SELECT w.Kaoshi_ID, w.SAccount, q.KaoshiSTList_ID, "
-                               "CASE WHEN q.TX > 3 THEN (w.SAccount + q.KaoshiSTList_ID) % 3 ELSE 0 END, "
-                               "(w.SAccount + q.KaoshiSTList_ID) % 3 <> 0 "
-                               "FROM KaoshiStudentSJWatch w JOIN KAOSHISTLIST q ON q.Kaoshi_ID = w.Kaoshi_ID "
-                               "WHERE w.Kaoshi_ID = ?"),
+        db.exec(
+            QStringLiteral("INSERT INTO KaoshiStudentSJWatch (Kaoshi_ID, SAccount, SName, COURSE_ID, SJ_ID, "
+                           "SJ_Name, SJ_FENZHI, SJ_DEFEN, STATE, YuejuanSAccount) "
+                           "SELECT ?, 100000 + i, 'x', 1, 1, 'p', 100, 0, 2, 900 FROM bench_n WHERE i <= ?"),
+            {exam, count});
+        db.exec(QStringLiteral(
+                    "INSERT INTO STUDENT_SJ_ST (Kaoshi_ID, SACCOUNT, KaoshiSTList_ID, DEFEN, IsCorrect) "
+                    "SELECT w.Kaoshi_ID, w.SAccount, q.KaoshiSTList_ID, "
+                    "CASE WHEN q.TX > 3 THEN (w.SAccount + q.KaoshiSTList_ID) % 3 ELSE 0 END, "
+                    "(w.SAccount + q.KaoshiSTList_ID) % 3 <> 0 "
+                    "FROM KaoshiStudentSJWatch w JOIN KAOSHISTLIST q ON q.Kaoshi_ID = w.Kaoshi_ID "
+                    "WHERE w.Kaoshi_ID = ?"),
                 {exam});
     }
     tx.commit();
@@ -89,16 +93,19 @@ void run(const char* engine, const db::DbUrl& url, int scripts, int questions)
         std::printf("%s: %d scripts x %d questions filled in %.1f s\n", engine, scripts, questions,
                     clock.elapsed() / 1000.0);
         if (db.engine() == db::Engine::PostgreSQL)
-            std::printf("%s: fsync=%s synchronous_commit=%s\n", engine,
-                        qPrintable(db.scalar(QStringLiteral("SELECT current_setting('fsync')")).toString()),
-                        qPrintable(db.scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString()));
+            std::printf(
+                "%s: fsync=%s synchronous_commit=%s\n", engine,
+                qPrintable(db.scalar(QStringLiteral("SELECT current_setting('fsync')")).toString()),
+                qPrintable(
+                    db.scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString()));
     }
     db::Database db(url, QStringLiteral("bench-pass"));
     QElapsedTimer clock;
     clock.start();
     const grading::CompletionPass::Result result = grading::CompletionPass::run(db);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const int open = db.scalar(QStringLiteral("SELECT count(*) FROM KaoshiStudentSJWatch WHERE STATE = 2")).toInt();
+    const int open =
+        db.scalar(QStringLiteral("SELECT count(*) FROM KaoshiStudentSJWatch WHERE STATE = 2")).toInt();
     std::printf("%s: completion pass closed %d scripts in %.2f s (%.0f scripts/s)%s, %d left open\n", engine,
                 result.closed, seconds, result.closed / seconds, result.failed ? " FAILED" : "", open);
     clock.restart();

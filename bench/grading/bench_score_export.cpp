@@ -29,29 +29,36 @@ int fill(db::Database& db, int candidates)
     db::Schema::create(db);
     db::Transaction tx(db);
     QList<int> departments;
-    const int company = int(db.insert(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_name, ID_Parent, child, pws) "
-                                                     "VALUES ('公司', 0, TRUE, '')"),
-                                      {}, QStringLiteral("mulu_id")));
+    const int company =
+        int(db.insert(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_name, ID_Parent, child, pws) "
+                                     "VALUES ('公司', 0, TRUE, '')"),
+                      {}, QStringLiteral("mulu_id")));
     for (int d = 0; d < 40; ++d) {
-        const int dep = int(db.insert(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_name, ID_Parent, child, pws) "
-                                                     "VALUES (?, ?, TRUE, '')"),
-                                      {QStringLiteral("第%1部门").arg(d + 1), company}, QStringLiteral("mulu_id")));
+        const int dep =
+            int(db.insert(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_name, ID_Parent, child, pws) "
+                                         "VALUES (?, ?, TRUE, '')"),
+                          {QStringLiteral("第%1部门").arg(d + 1), company}, QStringLiteral("mulu_id")));
         for (int t = 0; t < 3; ++t)
-            departments << int(db.insert(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_name, ID_Parent, child, pws) "
-                                                        "VALUES (?, ?, FALSE, '')"),
-                                         {QStringLiteral("%1班").arg(t + 1), dep}, QStringLiteral("mulu_id")));
+            departments << int(
+                db.insert(QStringLiteral("INSERT INTO STUDENT_DEP (mulu_name, ID_Parent, child, pws) "
+                                         "VALUES (?, ?, FALSE, '')"),
+                          {QStringLiteral("%1班").arg(t + 1), dep}, QStringLiteral("mulu_id")));
     }
-    const int exam = int(db.insert(QStringLiteral("INSERT INTO KAOSHILIST (COURSE_ID, SJ_ID, STATE, SJ_Name, SJ_FENZHI) "
-                                                  "VALUES (1, 1, 1, '安全规程考试', 100)"),
-                                   {}, QStringLiteral("Kaoshi_ID")));
+    const int exam =
+        int(db.insert(QStringLiteral("INSERT INTO KAOSHILIST (COURSE_ID, SJ_ID, STATE, SJ_Name, SJ_FENZHI) "
+                                     "VALUES (1, 1, 1, '安全规程考试', 100)"),
+                      {}, QStringLiteral("Kaoshi_ID")));
     for (int c = 0; c < candidates; ++c) {
         const int account = 100000 + c;
-        db.exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SName, SPws, SDep) VALUES (?, ?, ?, '', ?)"),
-                {account, QStringLiteral("u%1").arg(account), QStringLiteral("考生%1").arg(c),
-                 departments[c % departments.size()]});
-        db.exec(QStringLiteral("INSERT INTO KaoshiStudentSJWatch (Kaoshi_ID, SAccount, SName, SJ_DEFEN, STATE) "
-                               "VALUES (?, ?, 'x', ?, 3)"),
-                {exam, account, double((c * 37) % 1011) / 10.0});
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SName, SPws, SDep) VALUES (?, ?, ?, '', ?)"),
+            {account, QStringLiteral("u%1").arg(account), QStringLiteral("考生%1").arg(c),
+             departments[c % departments.size()]});
+        db.exec(
+            QStringLiteral("INSERT INTO KaoshiStudentSJWatch (Kaoshi_ID, SAccount, SName, SJ_DEFEN, STATE) "
+                           "VALUES (?, ?, 'x', ?, 3)"),
+            {exam, account, double((c * 37) % 1011) / 10.0});
     }
     tx.commit();
     return exam;
@@ -70,7 +77,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int candidates = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    QTemporaryDir dir(QDir(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath())).filePath(QStringLiteral("bench-export-XXXXXX")));
+    QTemporaryDir dir(QDir(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()))
+                          .filePath(QStringLiteral("bench-export-XXXXXX")));
     db::DbUrl url;
     url.engine = db::Engine::SQLite;
     url.path = dir.filePath(QStringLiteral("KORVODB_TRAIN_WEB.sqlite"));
@@ -87,7 +95,8 @@ int main(int argc, char** argv)
         rows = records.scoreList(exam);
         query.push_back(clock.nsecsElapsed() / 1e9);
         clock.restart();
-        const auto written = grading::ScoreWorkbooks::scoreList(path, QStringLiteral("安全规程考试"), QStringLiteral("60"), rows);
+        const auto written = grading::ScoreWorkbooks::scoreList(path, QStringLiteral("安全规程考试"),
+                                                                QStringLiteral("60"), rows);
         write.push_back(clock.nsecsElapsed() / 1e9);
         if (written.error) {
             std::fprintf(stderr, "bench_score_export: %s\n", qPrintable(*written.error));
@@ -105,7 +114,12 @@ int main(int argc, char** argv)
     if (!out.open(QIODevice::WriteOnly))
         return 1;
     for (const grading::ScoreListRow& r : rows)
-        out.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(r.department).arg(r.account).arg(r.name).arg(r.total).toUtf8());
+        out.write(QStringLiteral("%1\t%2\t%3\t%4\n")
+                      .arg(r.department)
+                      .arg(r.account)
+                      .arg(r.name)
+                      .arg(r.total)
+                      .toUtf8());
     out.close();
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),

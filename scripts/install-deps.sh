@@ -10,9 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   coinor-libcbc-dev coinor-cbc
   postgresql postgresql-contrib
-  libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
+  libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils fonts-noto-cjk
   cups printer-driver-cups-pdf libcups2-dev
-  clang libclang-rt-14-dev python3-docx vsftpd openssl
+  clang libclang-rt-14-dev python3-docx python3-openpyxl vsftpd openssl
   xvfb openbox xdotool imagemagick
 )
 

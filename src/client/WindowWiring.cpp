@@ -8,6 +8,7 @@
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
 #include "layout/gui/PaperBankLayoutActions.h"
+#include "grading/gui/GradingWindows.h"
 #include "paperbank/gui/HandEnteredActions.h"
 #include "paperbank/CompositionDemo.h"
 #include "paperbank/gui/CompositionActions.h"
@@ -38,6 +39,8 @@ void wireWindows(Settings& settings)
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
     layout::installLayoutActions(paperbank::PaperBankActions::installed());
+    grading::installItemStatistics(bank);
+    grading::installGradingWindows(f);
     paperbank::installHandEnteredActions(paperbank::PaperBankActions::installed());
     paperbank::installCompositionActions(paperbank::PaperBankActions::installed());
 

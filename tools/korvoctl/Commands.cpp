@@ -26,6 +26,8 @@ int cmdTypeset(const QStringList& args, QTextStream& out, QTextStream& err);    
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err);    // ComposeCommands.cpp
 void addDemoComposition(db::Database& db, int courseId, QTextStream& out);      // ComposeCommands.cpp
+int cmdCloseScripts(const QStringList& args, QTextStream& out, QTextStream& err); // GradingCommands.cpp
+int cmdExportScores(const QStringList& args, QTextStream& out, QTextStream& err); // GradingCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -57,6 +59,9 @@ const char* const Usage =
     "                                        --exact solves the strategy exactly (CBC, SEC default 5)\n"
     "  typeset --db DB --course C --paper P --out DIR [--settings FILE]   typeset a paper into\n"
     "                                        DIR/paper.docx, answers.docx and review.docx (layout: Tkpb.ini)\n"
+    "  close-scripts --db DB                 total and close every script whose grading deadline has\n"
+    "                                        passed; prints how many it closed\n"
+    "  export-scores --db DB --exam E [--pass-mark N] FILE.xlsx  write an exam's score list (N: 60)\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -333,6 +338,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdExportWord(rest, out, err);
         if (command == QLatin1String("compose"))
             return cmdCompose(rest, out, err);
+        if (command == QLatin1String("close-scripts"))
+            return cmdCloseScripts(rest, out, err);
+        if (command == QLatin1String("export-scores"))
+            return cmdExportScores(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

@@ -19,6 +19,7 @@ class QuestionBankHost;
 //     list pop-up "批量修改属性" ListBatchItem                                   -> batchChange
 //   "删除试题" DeleteQuestionItem, DeleteQuestionButton, list pop-up ListDeleteItem -> deleteQuestions
 //   catalogue pop-up "试题统计..." StatisticsItem                                 -> statistics
+//   catalogue pop-up "难度修正..." DifficultyFeedbackItem (shown when installed)   -> difficultyCorrection
 //   "试题搜索" SearchButton (after the selection and password checks)            -> search
 //   "题型设置" TxSetItem, "难度设置" NanduSetItem, "知识类型设置" ZhishiSetItem,
 //     "级别设置" ZhongyaoSetItem                                                  -> parameterSettings
@@ -55,6 +56,7 @@ struct QuestionBankActions
     Action batchChange;
     Action deleteQuestions;
     Action statistics;
+    Action difficultyCorrection;
     Action search;
     std::function<void(QuestionBankHost&, ParameterTab)> parameterSettings;
     Action wordImport;

@@ -264,6 +264,10 @@ void TKORVOSYSForm::buildPopups()
     a = makeAction(QStringLiteral("StatisticsItem"), QStringLiteral("试题统计..."));
     plug(a, &QuestionBankActions::statistics);
     m_cataloguePopup->addAction(a);
+    a = makeAction(QStringLiteral("DifficultyFeedbackItem"), QStringLiteral("难度修正..."));
+    plug(a, &QuestionBankActions::difficultyCorrection);
+    a->setVisible(bool(m_actions.difficultyCorrection));
+    m_cataloguePopup->addAction(a);
 
     m_listPopup = new QMenu(this);
     m_listPopup->setObjectName(QStringLiteral("ListPopup"));

@@ -1,0 +1,112 @@
+#include "grading/CompletionPass.h"
+
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "grading/ScriptTotal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVector>
+
+namespace korvo::grading {
+
+namespace {
+
+struct ScriptKey
+{
+    int examId;
+    int account;
+};
+
+QSqlQuery prepared(db::Database& db, const QString& sql)
+{
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db::DbError(QStringLiteral("prepare failed: ") + sql, q.lastError());
+    return q;
+}
+
+int execute(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw db::DbError(QStringLiteral("statement failed: ") + q.lastQuery(), q.lastError());
+    return q.numRowsAffected();
+}
+
+} // namespace
+
+CompletionPass::Result CompletionPass::run(db::Database& db, const Progress& progress)
+{
+    Result result;
+    const QString now = db.dialect().nowExpression();
+    const QString due =
+        QStringLiteral("EXISTS (SELECT 1 FROM KAOSHILIST k WHERE k.Kaoshi_ID = "
+                       "KaoshiStudentSJWatch.Kaoshi_ID AND k.STATE = 1 AND k.YuejuanTime < %1)")
+            .arg(now);
+    QVector<ScriptKey> scripts;
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT w.Kaoshi_ID, w.SAccount FROM KaoshiStudentSJWatch w "
+                                             "JOIN KAOSHILIST k ON k.Kaoshi_ID = w.Kaoshi_ID "
+                                             "WHERE w.STATE = 2 AND k.STATE = 1 AND k.YuejuanTime < %1 "
+                                             "ORDER BY w.Kaoshi_ID, w.SAccount")
+                                  .arg(now));
+        while (q.next())
+            scripts.append({q.value(0).toInt(), q.value(1).toInt()});
+    } catch (const db::DbError&) {
+        result.failed = true;
+        return result;
+    }
+
+    // Batches hold scripts of one exam, so that each batch is two statements whatever its size.
+    for (qsizetype first = 0; first < scripts.size();) {
+        qsizetype last = first;
+        while (last < scripts.size() && last - first < BatchSize &&
+               scripts[last].examId == scripts[first].examId)
+            ++last;
+        const int examId = scripts[first].examId;
+        QVariantList accounts;
+        for (qsizetype i = first; i < last; ++i)
+            accounts.append(scripts[i].account);
+        const QString marks = QStringLiteral("?,").repeated(int(accounts.size())).chopped(1);
+        try {
+            db::Transaction tx(db);
+            // The state and the deadline are tested again by the statement itself, row by row: another
+            // client may have closed a script since it was listed, or the exam may have changed.
+            QSqlQuery close = prepared(
+                db, QStringLiteral("UPDATE KaoshiStudentSJWatch SET SJ_DEFEN = %1, STATE = 3 "
+                                   "WHERE Kaoshi_ID = ? AND STATE = 2 AND %2 AND SAccount IN (%3)")
+                        .arg(ScriptTotal::subquery(QStringLiteral("KaoshiStudentSJWatch")), due, marks));
+            const int closed = execute(close, QVariantList{examId} + accounts);
+            close.finish();
+            // Objective answers of the closed scripts get their points; a script another client closed
+            // meanwhile gets the same values again.
+            QSqlQuery objective = prepared(
+                db, QStringLiteral("UPDATE STUDENT_SJ_ST SET DEFEN = CASE WHEN IsCorrect THEN "
+                                   "(SELECT q.FENZHI FROM KAOSHISTLIST q WHERE q.KaoshiSTList_ID = "
+                                   "STUDENT_SJ_ST.KaoshiSTList_ID) ELSE 0 END "
+                                   "WHERE Kaoshi_ID = ? AND SACCOUNT IN (%1) AND KaoshiSTList_ID IN "
+                                   "(SELECT q.KaoshiSTList_ID FROM KAOSHISTLIST q WHERE q.Kaoshi_ID = ? "
+                                   "AND q.TX <= 3) AND EXISTS (SELECT 1 FROM KaoshiStudentSJWatch w "
+                                   "WHERE w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID "
+                                   "AND w.SAccount = STUDENT_SJ_ST.SACCOUNT AND w.STATE = 3)")
+                        .arg(marks));
+            if (closed > 0)
+                execute(objective, QVariantList{examId} + accounts + QVariantList{examId});
+            objective.finish();
+            tx.commit();
+            result.closed += closed;
+        } catch (const db::DbError&) {
+            result.failed = true;
+            return result;
+        }
+        first = last;
+        if (progress)
+            progress(int(last), int(scripts.size()));
+    }
+    return result;
+}
+
+} // namespace korvo::grading

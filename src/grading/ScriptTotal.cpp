@@ -1,0 +1,15 @@
+#include "grading/ScriptTotal.h"
+
+namespace korvo::grading::ScriptTotal {
+
+QString subquery(const QString& watchAlias)
+{
+    return QStringLiteral("(SELECT ROUND(COALESCE(SUM(CASE WHEN q.TX <= 3 "
+                          "THEN (CASE WHEN a.IsCorrect THEN q.FENZHI ELSE 0 END) "
+                          "ELSE COALESCE(a.DEFEN, 0) END), 0), 1) "
+                          "FROM STUDENT_SJ_ST a JOIN KAOSHISTLIST q ON q.KaoshiSTList_ID = a.KaoshiSTList_ID "
+                          "WHERE a.Kaoshi_ID = %1.Kaoshi_ID AND a.SACCOUNT = %1.SAccount)")
+        .arg(watchAlias);
+}
+
+} // namespace korvo::grading::ScriptTotal

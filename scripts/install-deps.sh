@@ -8,7 +8,7 @@ PACKAGES=(
   libgl-dev qt6-l10n-tools
   libzip-dev zipcmp zipmerge ziptool libpugixml-dev libsodium-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql postgresql-contrib
+  postgresql postgresql-contrib postgresql-client libsqlite3-dev sqlite3
   libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
   clang libclang-rt-14-dev python3-docx vsftpd openssl
 )

@@ -19,6 +19,8 @@ namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdBackup(const QStringList& args, QTextStream& out, QTextStream& err);     // BackupCommands.cpp
+int cmdRestore(const QStringList& args, QTextStream& out, QTextStream& err);    // BackupCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -41,6 +43,9 @@ const char* const Usage =
     "questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
+    "  backup --db DB FILE                   a consistent copy of the whole database while clients work:\n"
+    "                                        an SQLite file, or a pg_dump custom archive for PostgreSQL\n"
+    "  restore --db DB FILE                  a backup into a new SQLite file or an empty PostgreSQL database\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -299,6 +304,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))
             return cmdImportBank(rest, out, err);
+        if (command == QLatin1String("backup"))
+            return cmdBackup(rest, out, err);
+        if (command == QLatin1String("restore"))
+            return cmdRestore(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

@@ -10,7 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib postgresql-client libsqlite3-dev sqlite3
   libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
+  cups printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-14-dev python3-docx vsftpd openssl
+  xvfb openbox xdotool imagemagick
 )
 
 SUDO=""

@@ -139,6 +139,23 @@ bool Settings::writeLogin(const QString& server, bool ntLogin, const QString& lo
     return commit();
 }
 
+qint64 Settings::importLimit() const
+{
+    m_settings.sync();
+    bool ok = false;
+    const qint64 megabytes = m_settings.value(ImportLimitKey).toLongLong(&ok);
+    // Beyond a terabyte the figure is a typing error, not a limit.
+    const bool usable = ok && megabytes > 0 && megabytes <= (qint64(1) << 20);
+    return (usable ? megabytes : DefaultImportLimitMB) << 20;
+}
+
+bool Settings::writeImportLimitMB(qint64 megabytes)
+{
+    prepareFile();
+    m_settings.setValue(ImportLimitKey, megabytes);
+    return commit();
+}
+
 // Creates the file empty and private before anything is written to it: the settings are then saved
 // through a temporary file that takes over the permissions of the existing one, so the login is never
 // readable by others, not even for a moment.

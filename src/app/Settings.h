@@ -47,6 +47,12 @@ public:
     bool writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password,
                     bool requireTls);
 
+    // The most one Word import may store (its documents and their web copies), in bytes. The value is
+    // kept in megabytes; missing or not a positive number gives the default.
+    qint64 importLimit() const;
+    bool writeImportLimitMB(qint64 megabytes);
+    static constexpr qint64 DefaultImportLimitMB = 512;
+
     // Key paths of the values.
     static inline const QString RootKey = QStringLiteral("software/KorvoDb");
     static inline const QString ServerKey = QStringLiteral("software/KorvoDb/Server");
@@ -63,6 +69,7 @@ public:
     static inline const QString LocalIPKey = QStringLiteral("software/KorvoDb/LocalIP/LocalIP");
     static inline const QString DialUpKey = QStringLiteral("software/KorvoDb/DialUp/ISDialUp");
     static inline const QString DialUpEntryKey = QStringLiteral("software/KorvoDb/DialUp/RASEntryName");
+    static inline const QString ImportLimitKey = QStringLiteral("software/KorvoDb/Import/MaxStoredMB");
 
 private:
     void prepareFile();

@@ -7,6 +7,8 @@
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
 #include "word/OfficeBridge.h"
+#include "word/PackageLimits.h"
+#include "word/WordError.h"
 
 using namespace korvo;
 using namespace korvo::exchange;
@@ -231,17 +233,76 @@ TEST_P(WordImportTest, PreparationChecksAndUnreadableFiles)
     EXPECT_FALSE(w.checkParameterTables());
     EXPECT_TRUE(messages(dialogs).last().contains(QStringLiteral("能力层次")));
 
-    dialogs.clear();
+    // What is neither a DOCX package nor a Word 97-2003 file is no import document, whatever its name
+    // says; it never reaches LibreOffice.
     QTemporaryDir dir;
-    const QString bogus = dir.filePath(QStringLiteral("not-a-document.docx"));
-    QFile f(bogus);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is not a zip file");
-    f.close();
-    EXPECT_FALSE(w.importFile(child, bogus).completed);
+    for (const char* name : {"not-a-document.docx", "not-a-document.doc", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        dialogs.clear();
+        const QString bogus = dir.filePath(QString::fromLatin1(name));
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("$TEXT$BEGIN$\r\nthis is not a zip file");
+        f.close();
+        EXPECT_FALSE(w.importFile(child, bogus).completed);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("警告"));
+        EXPECT_EQ(dialogs.shown().first().text, QStringLiteral("不是外部读入文档！"));
+        EXPECT_TRUE(stored(child).isEmpty());
+    }
+
+    // A damaged package says what is wrong with it.
+    dialogs.clear();
+    const QString broken = dir.filePath(QStringLiteral("broken.docx"));
+    QFile b(broken);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("PK\x03\x04 cut short");
+    b.close();
+    EXPECT_FALSE(w.importFile(child, broken).completed);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("错误！"));
-    EXPECT_TRUE(stored(child).isEmpty());
+
+    // A Word 97-2003 file beyond the size bound is refused before LibreOffice sees it (a sparse file:
+    // no disk space is used).
+    dialogs.clear();
+    const QString huge = dir.filePath(QStringLiteral("huge.doc"));
+    QFile h(huge);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write(QByteArray::fromHex("d0cf11e0a1b11ae1"));
+    ASSERT_TRUE(h.resize(word::PackageLimits().maxPackageSize + 1));
+    h.close();
+    EXPECT_FALSE(w.importFile(child, huge).completed);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(
+        dialogs.shown().first().text.startsWith(word::WordError::userText(word::WordError::Code::TooLarge)));
+}
+
+// One picture in every question, small in the document, large in every question's documents and web
+// copies: an import that would store more than the limit stores nothing at all.
+TEST_P(WordImportTest, ImportBeyondTheStoredSizeLimitWritesNothing)
+{
+    WordImport w(db(), course, ImportVariant::Parameters);
+    w.setStoredSizeLimit(qint64(1) << 20);
+    const WordImport::Outcome outcome =
+        w.importFile(catalogue, importFixture(QStringLiteral("repeated-picture.docx")));
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_TRUE(outcome.questionIds.isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("提醒！"));
+    EXPECT_EQ(dialogs.shown().first().text,
+              QStringLiteral("导入的试题文档及其网页副本将超过1MB的上限，没有导入任何试题。"
+                             "请拆分文档或减少重复的图片后再导入。"));
+
+    // The same document within a limit that holds it arrives whole.
+    dialogs.clear();
+    w.setStoredSizeLimit(qint64(512) << 20);
+    w.setBatchSize(3);
+    EXPECT_TRUE(w.importFile(catalogue, importFixture(QStringLiteral("repeated-picture.docx"))).completed);
+    EXPECT_TRUE(messages(dialogs).isEmpty());
+    const QList<StoredQuestion> questions = stored();
+    ASSERT_EQ(questions.size(), 10);
+    EXPECT_EQ(questions[9].nrText, QStringLiteral("第10题：看图回答。\r"));
 }
 
 TEST_P(WordImportTest, AWriteFailureKeepsTheBatchesWrittenBefore)

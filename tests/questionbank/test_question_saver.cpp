@@ -1,8 +1,11 @@
+#include "ConcurrentClients.h"
 #include "QuestionEditorTestSupport.h"
 #include "TestDatabase.h"
 #include "test_catalogue_ops_support.h"
 
+#include "db/CatalogueRows.h"
 #include "db/Transaction.h"
+#include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/QuestionEditorLoader.h"
 #include "questionbank/QuestionSaver.h"
 
@@ -215,6 +218,58 @@ TEST_P(QuestionSaverTest, CatalogueDeletedMeanwhileWritesNothing)
     r.muluId = parent;
     EXPECT_FALSE(save(r).saved);
     EXPECT_EQ(bank->count(bank->stid), 0);
+}
+
+TEST_P(QuestionSaverTest, ANewQuestionMeetingTheDeletionOfItsCatalogueIsRefusedOrGoesWithIt)
+{
+    const int course = bank->course;
+    const QuestionSaver::Request request = newRequest();
+    const auto orphans = [&] {
+        return bank->count(bank->stid, QStringLiteral("MULU_ID NOT IN (SELECT MULU_ID FROM ") + bank->mulu +
+                                           QStringLiteral(")"));
+    };
+
+    // The deletion comes first and is not finished yet: the save waits for it, then refuses.
+    {
+        test::BlockingClient deleter(scratch(), QStringLiteral("deleter"));
+        deleter.db().exec(QStringLiteral("DELETE FROM ") + bank->mulu + QStringLiteral(" WHERE MULU_ID = ?"),
+                          {catalogue});
+        std::optional<QuestionSaver::Result> result;
+        test::OtherClient saver(scratch(), QStringLiteral("saver"),
+                                [&](db::Database& d) { result = QuestionSaver(d).save(request); });
+        EXPECT_TRUE(deleter.waitForWaiting(1));
+        deleter.release();
+        ASSERT_EQ(saver.join(), std::nullopt);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->saved);
+        EXPECT_EQ(result->error, QStringLiteral("写入新试题失败！"));
+    }
+    EXPECT_EQ(bank->count(bank->stid), 0);
+    EXPECT_EQ(bank->count(QStringLiteral("GameDetails")), 0);
+
+    // Both start while a third client holds the catalogue: whichever goes first, nothing is left over.
+    catalogue = bank->addCatalogue(QStringLiteral("第二章"));
+    QuestionSaver::Request second = request;
+    second.muluId = catalogue;
+    auto holder = std::make_unique<test::BlockingClient>(scratch(), QStringLiteral("holder"));
+    db::CatalogueRows(holder->db(), db::CatalogueKind::Question, course).lockRow(catalogue);
+    std::optional<QuestionSaver::Result> result;
+    test::OtherClient deleter(scratch(), QStringLiteral("deleter"), [&](db::Database& d) {
+        questionbank::QuestionCatalogueStore(d, course, 0).deleteCatalogue(catalogue, 0);
+    });
+    test::OtherClient saver(scratch(), QStringLiteral("saver"),
+                            [&](db::Database& d) { result = QuestionSaver(d).save(second); });
+    EXPECT_TRUE(holder->waitForWaiting(2));
+    holder->release();
+    ASSERT_EQ(deleter.join(), std::nullopt);
+    ASSERT_EQ(saver.join(), std::nullopt);
+    ASSERT_TRUE(result);
+    if (!result->saved) {
+        EXPECT_EQ(result->error, QStringLiteral("写入新试题失败！"));
+    }
+    EXPECT_EQ(bank->count(bank->mulu, QStringLiteral("MULU_ID = ?"), {catalogue}), 0);
+    EXPECT_EQ(bank->count(bank->stid), 0) << "saved first, the question went with its catalogue";
+    EXPECT_EQ(orphans(), 0);
 }
 
 TEST_P(QuestionSaverTest, ASaveBlockedByAnotherClientsLockEndsWithTheMessage)

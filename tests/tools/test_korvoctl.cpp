@@ -11,6 +11,10 @@
 
 #include <QMap>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace korvo;
 
 namespace {
@@ -175,6 +179,27 @@ TEST_P(KorvoctlTest, DemoCourseHasQuestionsOfEveryTypeFromItsSampleDocuments)
     EXPECT_GE(found(QStringLiteral("电阻"), std::nullopt), 10);
     EXPECT_GE(found(std::nullopt, QStringLiteral("灭火器")), 1);
     EXPECT_EQ(found(QStringLiteral("量子纠缠"), std::nullopt), 0);
+}
+
+// The database file that init makes holds every hash and answer key: only its owner may read it, and
+// the journal files SQLite makes beside it take its mode.
+TEST(KorvoctlInit, MakesTheDatabaseFileReadableByItsOwnerOnly)
+{
+    app::PasswordHasher::setCost(app::PasswordHasher::Cost::Minimal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new/KORVODB_TRAIN_WEB.sqlite"));
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    ASSERT_EQ(ctl::run({"init", "--db", QStringLiteral("sqlite:") + path, "--admin-password", "x"}, o, e), 0)
+        << err.toStdString();
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    for (const QString& file : QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::Files)) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("new/") + file)) & others,
+                  QFile::Permissions());
+    }
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_P(KorvoctlTest, RefusalsAreOneLineWithStatusTwoAndWriteNothing)

@@ -1,10 +1,13 @@
 #include "korvoctl/Commands.h"
-#include "korvoctl/DemoSamples.h"
 
 #include "korvoctl/CommandLine.h"
+#include "korvoctl/ConsoleDialogs.h"
+
+#include "korvoctl/DatabaseFile.h"
 
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
+#include "exchange/DemoContent.h"
 #include "db/CourseStore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -21,6 +24,7 @@ int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdBackup(const QStringList& args, QTextStream& out, QTextStream& err);     // BackupCommands.cpp
 int cmdRestore(const QStringList& args, QTextStream& out, QTextStream& err);    // BackupCommands.cpp
+int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -37,10 +41,11 @@ const char* const Usage =
     "  demo --db DB                          fill a demo course with catalogues, sample questions and users;\n"
     "                                        prints each user's password once\n"
     "  default-db                            print the embedded database the client uses by default\n"
-    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import "
-    "questions\n"
-    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its "
-    "questions\n"
+    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain]\n"
+    "           [--max-stored-mb N] FILE  import questions; N MB at most are stored (default: the\n"
+    "                                        setting software/KorvoDb/Import/MaxStoredMB, else 512)\n"
+    "  export-word --db DB --course C --catalogue M FILE.docx   write a catalogue subtree's questions\n"
+    "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
     "  backup --db DB FILE                   a consistent copy of the whole database while clients work:\n"
@@ -166,6 +171,8 @@ int cmdInit(const QStringList& args, QTextStream& out)
     const QString password = readSecret(o.required(QStringLiteral("admin-password")));
     if (password.isEmpty())
         throw UsageError{QStringLiteral("the administrator password must not be empty")};
+    if (!makePrivateDatabaseFile(o.required(QStringLiteral("db"))))
+        throw UsageError{QStringLiteral("the database file cannot be made readable by its owner only")};
     auto db = openDatabase(o.required(QStringLiteral("db")), true);
     app::Provisioning::init(*db, password);
     out << "initialised " << db->url().displayText() << "; log in as 'admin'\n";
@@ -247,8 +254,12 @@ int cmdDemo(const QStringList& args, QTextStream& out)
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
     requireCurrentSchema(*db);
     const auto summary = app::Provisioning::demo(*db);
-    const DemoSamples::Outcome samples = DemoSamples::import(*db, summary, out);
-    app::Provisioning::setDemoScores(*db, summary.courseId);
+    exchange::DemoContent::Outcome samples;
+    {
+        ConsoleDialogs console(out);
+        DialogScope scope(&console);
+        samples = exchange::DemoContent::fill(*db, summary);
+    }
     out << "demo course " << summary.courseId << " with " << samples.questions
         << " questions; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
     // Shown this once; the database keeps only their hashes.
@@ -308,6 +319,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdBackup(rest, out, err);
         if (command == QLatin1String("restore"))
             return cmdRestore(rest, out, err);
+        if (command == QLatin1String("export-word"))
+            return cmdExportWord(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

@@ -3,6 +3,7 @@
 #include "korvoctl/Commands.h"
 #include "korvoctl/ConsoleDialogs.h"
 
+#include "app/Settings.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -22,15 +23,18 @@ struct ImportArguments
     int course = 0;
     int catalogue = 0;
     exchange::ImportVariant variant = exchange::ImportVariant::Parameters;
+    qint64 storedSizeLimit = 0;
     QString file;
 };
 
 ImportArguments parseArguments(const QStringList& args)
 {
-    const NamedArguments parsed = parseNamedArguments(
-        args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"), QStringLiteral("variant")},
-        {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
-        QStringLiteral("name exactly one document to import"));
+    const NamedArguments parsed =
+        parseNamedArguments(args,
+                            {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"),
+                             QStringLiteral("variant"), QStringLiteral("max-stored-mb")},
+                            {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
+                            QStringLiteral("name exactly one document to import"));
     const QHash<QString, QString>& values = parsed.values;
 
     ImportArguments a;
@@ -46,6 +50,12 @@ ImportArguments parseArguments(const QStringList& args)
         a.variant = exchange::ImportVariant::Plain;
     else
         throw CommandUsageError{QStringLiteral("--variant must be params, corrected or plain")};
+    // The limit of the settings unless the command names its own.
+    a.storedSizeLimit = values.contains(QStringLiteral("max-stored-mb"))
+                            ? qint64(wholeNumber(QStringLiteral("max-stored-mb"),
+                                                 values.value(QStringLiteral("max-stored-mb")), 1))
+                                  << 20
+                            : app::Settings().importLimit();
     a.file = parsed.file;
     if (!QFileInfo(a.file).isFile())
         throw CommandUsageError{QStringLiteral("no such file '%1'").arg(a.file)};
@@ -66,6 +76,7 @@ int importWord(const ImportArguments& a, QTextStream& out, QTextStream& err)
     ConsoleDialogs console(out);
     DialogScope scope(&console);
     exchange::WordImport import(db, a.course, a.variant);
+    import.setStoredSizeLimit(a.storedSizeLimit);
     if (!import.checkLeafCatalogue(a.catalogue) || !import.checkParameterTables())
         return Stopped;
     const exchange::WordImport::Outcome outcome = import.importFile(a.catalogue, a.file);

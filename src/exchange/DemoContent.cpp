@@ -1,6 +1,4 @@
-#include "korvoctl/DemoSamples.h"
-
-#include "korvoctl/ConsoleDialogs.h"
+#include "exchange/DemoContent.h"
 
 #include "exchange/WordImport.h"
 #include "word/DocxPackage.h"
@@ -9,7 +7,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace korvo::ctl::DemoSamples {
+namespace korvo::exchange::DemoContent {
 
 QByteArray document(const QString& fileName)
 {
@@ -19,10 +17,8 @@ QByteArray document(const QString& fileName)
     return file.readAll();
 }
 
-Outcome import(db::Database& db, const app::Provisioning::DemoSummary& demo, QTextStream& out)
+Outcome fill(db::Database& db, const app::Provisioning::DemoSummary& demo)
 {
-    ConsoleDialogs console(out);
-    DialogScope scope(&console);
     Outcome outcome;
     for (const app::Provisioning::DemoCatalogue& catalogue : demo.samples) {
         const QByteArray bytes = document(catalogue.sampleDocument);
@@ -43,7 +39,8 @@ Outcome import(db::Database& db, const app::Provisioning::DemoSummary& demo, QTe
         outcome.questions += int(imported.questionIds.size());
         outcome.complete = outcome.complete && imported.completed;
     }
+    app::Provisioning::setDemoScores(db, demo.courseId);
     return outcome;
 }
 
-} // namespace korvo::ctl::DemoSamples
+} // namespace korvo::exchange::DemoContent

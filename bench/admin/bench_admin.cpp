@@ -41,7 +41,8 @@ using namespace korvo;
 
 namespace {
 
-const QString Sentence = QStringLiteral("在正弦交流电路中，电阻、电感和电容元件上的电压与电流之间的相位关系各不相同，");
+const QString Sentence =
+    QStringLiteral("在正弦交流电路中，电阻、电感和电容元件上的电压与电流之间的相位关系各不相同，");
 
 QByteArray questionDocument(int n, const QByteArray& word2013)
 {
@@ -49,7 +50,8 @@ QByteArray questionDocument(int n, const QByteArray& word2013)
         return word2013;
     word::DocxPackage doc = word::DocxPackage::createEmpty();
     word::DocumentBuilder b(doc);
-    b.typeText(QStringLiteral("%1. ").arg(n + 1) + Sentence.repeated(1 + n % 3) + QStringLiteral("下列说法正确的是（  ）。"));
+    b.typeText(QStringLiteral("%1. ").arg(n + 1) + Sentence.repeated(1 + n % 3) +
+               QStringLiteral("下列说法正确的是（  ）。"));
     if (n % 3 != 0)
         b.typeText(QStringLiteral("\rA. 电压超前电流\rB. 电流超前电压\rC. 同相\rD. 反相"));
     if (n % 10 == 4) {
@@ -68,7 +70,8 @@ QByteArray questionDocument(int n, const QByteArray& word2013)
 QByteArray answerDocument(int n)
 {
     word::DocxPackage doc = word::DocxPackage::createEmpty();
-    word::DocumentBuilder(doc).typeText(n % 3 == 0 ? QStringLiteral("正确") : QStringLiteral("答案：A。") + Sentence);
+    word::DocumentBuilder(doc).typeText(n % 3 == 0 ? QStringLiteral("正确")
+                                                   : QStringLiteral("答案：A。") + Sentence);
     return doc.toBytes();
 }
 
@@ -84,7 +87,8 @@ void fill(db::Database& db, int questions)
     const int course = db::CourseStore(db).addCourse(QStringLiteral("基准课程"));
     const QString mulu = db::courseTable(db::CourseTable::Mulu, course);
     const QString stid = db::courseTable(db::CourseTable::Stid, course);
-    const QByteArray word2013 = readFile(QStringLiteral(KORVO_SOURCE_DIR "/tests/fixtures/word/transfer/word2013-question.docx"));
+    const QByteArray word2013 =
+        readFile(QStringLiteral(KORVO_SOURCE_DIR "/tests/fixtures/word/transfer/word2013-question.docx"));
     // A few hundred distinct documents, used round the bank.
     QList<QByteArray> nr, da;
     for (int i = 0; i < 300; ++i) {
@@ -94,9 +98,10 @@ void fill(db::Database& db, int questions)
     db::Transaction tx(db);
     QList<int> catalogues;
     for (int c = 0; c < 100; ++c)
-        catalogues << int(db.insert(QStringLiteral("INSERT INTO ") + mulu +
-                                        QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, 0, ?, '')"),
-                                    {QStringLiteral("第%1节").arg(c + 1), false}, QStringLiteral("MULU_ID")));
+        catalogues << int(
+            db.insert(QStringLiteral("INSERT INTO ") + mulu +
+                          QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, 0, ?, '')"),
+                      {QStringLiteral("第%1节").arg(c + 1), false}, QStringLiteral("MULU_ID")));
     const QString insert = QStringLiteral("INSERT INTO ") + stid +
                            QStringLiteral(" (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI, ST_NR, ST_DA) "
                                           "VALUES (?, ?, 1, 1, 1, 2, ?, ?)");
@@ -139,8 +144,9 @@ std::optional<db::DbUrl> pgDatabase(const QString& name)
     {
         db::Database a(*admin, QStringLiteral("pg-admin"));
         a.execDdl(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
-        a.execDdl(QStringLiteral("CREATE DATABASE ") + name +
-                  QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
+        a.execDdl(
+            QStringLiteral("CREATE DATABASE ") + name +
+            QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
     }
     db::DbUrl u = *admin;
     u.database = name;
@@ -192,7 +198,8 @@ void sqlite(const QString& dir, int questions)
     const QString ours = dir + QStringLiteral("/ours.sqlbak");
     QElapsedTimer t;
     t.start();
-    const admin::BackupOutcome backup = admin::DatabaseBackup::backup(url, ours, [](qint64, qint64) { return true; });
+    const admin::BackupOutcome backup =
+        admin::DatabaseBackup::backup(url, ours, [](qint64, qint64) { return true; });
     const double backupSeconds = seconds(t);
     const QString reference = dir + QStringLiteral("/reference.sqlbak");
     const double referenceBackup =
@@ -207,8 +214,8 @@ void sqlite(const QString& dir, int questions)
     const admin::BackupOutcome restored = admin::DatabaseBackup::restore(ours, target);
     const double restoreSeconds = seconds(t);
     const QString referenceTarget = dir + QStringLiteral("/reference-restored.sqlite");
-    const double referenceRestore =
-        runTimed(QStringLiteral("sqlite3"), {referenceTarget, QStringLiteral(".restore '%1'").arg(reference)});
+    const double referenceRestore = runTimed(
+        QStringLiteral("sqlite3"), {referenceTarget, QStringLiteral(".restore '%1'").arg(reference)});
     std::printf("  restore: ours %.2f s (%s, schema checked)   sqlite3 .restore %.2f s\n", restoreSeconds,
                 restored.isDone() ? "ok" : qPrintable(restored.detail), referenceRestore);
 }
@@ -224,19 +231,22 @@ void postgres(const QString& dir, int questions)
     conversion("PostgreSQL", *url, questions);
     {
         db::Database db(*url, QStringLiteral("size"));
-        std::printf("  database size: %.1f MB\n",
-                    mb(db.scalar(QStringLiteral("SELECT pg_database_size(current_database())")).toLongLong()));
+        std::printf(
+            "  database size: %.1f MB\n",
+            mb(db.scalar(QStringLiteral("SELECT pg_database_size(current_database())")).toLongLong()));
     }
     const QString ours = dir + QStringLiteral("/ours.pgdump");
     QElapsedTimer t;
     t.start();
-    const admin::BackupOutcome backup = admin::DatabaseBackup::backup(*url, ours, [](qint64, qint64) { return true; });
+    const admin::BackupOutcome backup =
+        admin::DatabaseBackup::backup(*url, ours, [](qint64, qint64) { return true; });
     const double backupSeconds = seconds(t);
     const QString reference = dir + QStringLiteral("/reference.pgdump");
     const QProcessEnvironment env = admin::PgClientTools::environment(*url);
     const double referenceBackup =
-        runTimed(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), reference, QStringLiteral("-d"),
-                                             admin::PgClientTools::connectionString(*url)},
+        runTimed(QStringLiteral("pg_dump"),
+                 {QStringLiteral("-Fc"), QStringLiteral("-f"), reference, QStringLiteral("-d"),
+                  admin::PgClientTools::connectionString(*url)},
                  env);
     std::printf("  backup:  ours %.2f s (%.1f MB, %s)   pg_dump -Fc %.2f s (%.1f MB)\n", backupSeconds,
                 mb(backup.bytes), backup.isDone() ? "ok" : qPrintable(backup.detail), referenceBackup,
@@ -247,12 +257,13 @@ void postgres(const QString& dir, int questions)
     const admin::BackupOutcome restored = admin::DatabaseBackup::restore(ours, *target);
     const double restoreSeconds = seconds(t);
     const auto referenceTarget = pgDatabase(QStringLiteral("korvo_bench_admin_reference"));
-    const double referenceRestore =
-        runTimed(QStringLiteral("pg_restore"),
-                 {QStringLiteral("-d"), admin::PgClientTools::connectionString(*referenceTarget), reference}, env);
-    std::printf("  restore: ours %.2f s (%s, one transaction, schema checked)   pg_restore %.2f s\n", restoreSeconds,
-                restored.isDone() ? "ok" : qPrintable(restored.detail), referenceRestore);
-    for (const char* name : {"korvo_bench_admin", "korvo_bench_admin_restored", "korvo_bench_admin_reference"})
+    const double referenceRestore = runTimed(
+        QStringLiteral("pg_restore"),
+        {QStringLiteral("-d"), admin::PgClientTools::connectionString(*referenceTarget), reference}, env);
+    std::printf("  restore: ours %.2f s (%s, one transaction, schema checked)   pg_restore %.2f s\n",
+                restoreSeconds, restored.isDone() ? "ok" : qPrintable(restored.detail), referenceRestore);
+    for (const char* name :
+         {"korvo_bench_admin", "korvo_bench_admin_restored", "korvo_bench_admin_reference"})
         dropPg(QLatin1String(name));
 }
 
@@ -262,7 +273,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int questions = argc > 1 ? std::atoi(argv[1]) : 10000;
-    QTemporaryDir scratch(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/korvo-bench-XXXXXX"));
+    QTemporaryDir scratch(qEnvironmentVariable("KORVO_BENCH_DIR", QDir::tempPath()) +
+                          QStringLiteral("/korvo-bench-XXXXXX"));
     sqlite(scratch.path(), questions);
     postgres(scratch.path(), questions);
     return 0;

@@ -9,7 +9,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool libpugixml-dev libsodium-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   coinor-libcbc-dev coinor-cbc
-  postgresql postgresql-contrib
+  postgresql postgresql-contrib postgresql-client libsqlite3-dev sqlite3
   libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils fonts-noto-cjk
   cups printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-14-dev python3-docx python3-openpyxl vsftpd openssl

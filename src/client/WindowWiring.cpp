@@ -1,5 +1,7 @@
 #include "client/WindowWiring.h"
 
+#include "admin/gui/AdminHooks.h"
+#include "admin/gui/TRightForm.h"
 #include "app/EmbeddedDatabaseSetup.h"
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
@@ -32,6 +34,13 @@ void wireWindows(Settings& settings)
     };
     f.paperBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<paperbank::TSQLSjsysForm>(session, parent);
+    };
+    f.rights = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<admin::TRightForm>(session, parent);
+    };
+    // The rights window's "考试信息查询" opens the same window as the launcher's score query.
+    admin::AdminHooks::installed().examStatistics = [](SessionState& session, QWidget* parent) {
+        WindowFactory::runModal(WindowFactory::instance().examStatistics, session, parent);
     };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);

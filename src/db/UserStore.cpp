@@ -75,11 +75,14 @@ void UserStore::addUser(const UserRow& u)
     if (problem != UserProblem::None)
         throw DbError(describe(problem, u));
     m_db.exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SName, SPws, SDep, JiaoKao, Yuejuan, "
-                             "ChengjiCaxun, Zhurengong, Zhuangong, Zonggong, ZhurengongSA, REMARK, gamecount) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                             "ChengjiCaxun, Zhurengong, Zhuangong, Zonggong, ZhurengongSA, CurPosition, DianyaDengji, "
+                             "DepManageID, REMARK, gamecount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
               {u.account, u.accountName, u.name, u.passwordHash, u.department, u.invigilate, u.grade, u.queryScores,
                u.director, u.specialist, u.manageDepartment,
-               u.directorAccount.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : u.directorAccount});
+               u.directorAccount.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : u.directorAccount,
+               u.position.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(u.position),
+               u.level.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(u.level),
+               u.managedDepartment.isNull() ? QVariant(QMetaType::fromType<int>()) : u.managedDepartment});
 }
 
 void UserStore::setCourseRights(int account, int courseId, const CourseRights& r)
@@ -110,6 +113,20 @@ int UserStore::addDepartment(const QString& name, int parentId)
 bool UserStore::departmentExists(int id)
 {
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM STUDENT_DEP WHERE mulu_id = ?"), {id}).toInt() > 0;
+}
+
+bool UserStore::departmentHasUsers(int id)
+{
+    return m_db.exec(QStringLiteral("SELECT SAccount FROM STUDENTLIST WHERE SDep = ? AND REMARK = 0 LIMIT 1"), {id})
+        .next();
+}
+
+bool UserStore::deleteUser(int account)
+{
+    m_db.exec(QStringLiteral("DELETE FROM TKUSERRIGHT WHERE UserID = ?"), {account});
+    m_db.exec(QStringLiteral("DELETE FROM TkRight WHERE saccount = ?"), {account});
+    m_db.exec(QStringLiteral("DELETE FROM JkRight WHERE saccount = ?"), {account});
+    return m_db.exec(QStringLiteral("DELETE FROM STUDENTLIST WHERE SAccount = ?"), {account}).numRowsAffected() > 0;
 }
 
 } // namespace korvo::db

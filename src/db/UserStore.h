@@ -20,7 +20,10 @@ struct UserRow
     bool director = false;
     bool specialist = false;
     bool manageDepartment = false;
-    QVariant directorAccount; // null when none
+    QVariant directorAccount;   // null when none
+    QString position;           // CurPosition
+    QString level;              // DianyaDengji
+    QVariant managedDepartment; // DepManageID; null when none
 };
 
 struct CourseRights
@@ -66,6 +69,11 @@ public:
     void grantAllCatalogueRights(int account, int courseId, int muluId);
     int addDepartment(const QString& name, int parentId);
     bool departmentExists(int id);
+    // Whether the department has active users.
+    bool departmentHasUsers(int id);
+    // Deletes the user's row with his course rights and catalogue rights, in the caller's transaction.
+    // False when there was no such user.
+    bool deleteUser(int account);
 
 private:
     Database& m_db;

@@ -23,6 +23,8 @@ int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdTypeset(const QStringList& args, QTextStream& out, QTextStream& err);    // TypesetCommands.cpp
+int cmdBackup(const QStringList& args, QTextStream& out, QTextStream& err);     // BackupCommands.cpp
+int cmdRestore(const QStringList& args, QTextStream& out, QTextStream& err);    // BackupCommands.cpp
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err);    // ComposeCommands.cpp
 void addDemoComposition(db::Database& db, int courseId, QTextStream& out);      // ComposeCommands.cpp
@@ -62,6 +64,9 @@ const char* const Usage =
     "  close-scripts --db DB                 total and close every script whose grading deadline has\n"
     "                                        passed; prints how many it closed\n"
     "  export-scores --db DB --exam E [--pass-mark N] FILE.xlsx  write an exam's score list (N: 60)\n"
+    "  backup --db DB FILE                   a consistent copy of the whole database while clients work:\n"
+    "                                        an SQLite file, or a pg_dump custom archive for PostgreSQL\n"
+    "  restore --db DB FILE                  a backup into a new SQLite file or an empty PostgreSQL database\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -334,6 +339,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))
             return cmdImportBank(rest, out, err);
+        if (command == QLatin1String("backup"))
+            return cmdBackup(rest, out, err);
+        if (command == QLatin1String("restore"))
+            return cmdRestore(rest, out, err);
         if (command == QLatin1String("export-word"))
             return cmdExportWord(rest, out, err);
         if (command == QLatin1String("compose"))

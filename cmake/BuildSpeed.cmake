@@ -19,6 +19,11 @@ endif()
 
 # korvo_pch_<kind> (core, gui, test) each compile one precompiled header; korvo_use_pch(target kind)
 # lets a target reuse it. The donors link what their header needs so that their flags match the users'.
+# ccache caches compilations that use a precompiled header only when GCC marks where it was included.
+if(KORVO_FAST_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fpch-preprocess)
+endif()
+
 function(korvo_pch_donor kind)
   add_library(korvo_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/donor.cpp)
   target_link_libraries(korvo_pch_${kind} PUBLIC ${ARGN})

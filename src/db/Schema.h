@@ -9,7 +9,7 @@ class Database;
 // The global schema, versioned by numbered migrations kept in schema_version.
 namespace Schema {
 
-inline constexpr int CurrentVersion = 3;
+inline constexpr int CurrentVersion = 4;
 
 enum class State
 {

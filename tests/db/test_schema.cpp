@@ -154,7 +154,7 @@ TEST_P(SchemaTest, StatisticsIndexMigrationReachesExistingCourses)
     db().execDdl(QStringLiteral("DROP INDEX ") + index);
     db().exec(QStringLiteral("UPDATE schema_version SET version = 2"));
     EXPECT_EQ(Schema::state(db()), Schema::State::Outdated);
-    EXPECT_EQ(Schema::migrate(db()), 1);
+    EXPECT_EQ(Schema::migrate(db()), Schema::CurrentVersion - 2);
     EXPECT_EQ(Schema::state(db()), Schema::State::Current);
     const QString probe = db().engine() == Engine::SQLite
                               ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?")

@@ -102,8 +102,11 @@ void ExamSession::remember(const CandidateAnswer& answer)
 
 CandidateStore::Save ExamSession::give(const CandidateAnswer& answer)
 {
-    if (alreadyHeld(answer))
+    if (alreadyHeld(answer)) {
+        if (m_observer)
+            m_observer(answer, CandidateStore::Save::Saved);
         return CandidateStore::Save::Saved;
+    }
     m_pending.put(answer);
     // Send it now, with whatever else is held (which the tick would send anyway).
     std::optional<CandidateStore::Save> outcome;
@@ -122,6 +125,8 @@ void ExamSession::noteResult(const CandidateAnswer& sent, CandidateStore::Save r
         remember(sent);
     if (result == CandidateStore::Save::TooLate)
         m_timeUp = true;
+    if (m_observer)
+        m_observer(sent, result);
 }
 
 PendingAnswers::Flush ExamSession::flush()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace korvo::exams {
 
@@ -45,6 +46,10 @@ public:
     CandidateStore::Save give(const CandidateAnswer& answer);
     // Sends what is held again.
     PendingAnswers::Flush flush();
+    // Told the outcome of every save of this session as it happens, also of answers sent again by a tick
+    // and of answers that needed no sending (Saved).
+    using SaveObserver = std::function<void(const CandidateAnswer&, CandidateStore::Save)>;
+    void setSaveObserver(SaveObserver observer) { m_observer = std::move(observer); }
     int unsaved() const { return m_pending.size(); }
 
     struct Tick
@@ -100,6 +105,7 @@ private:
     // What the database is known to hold, by question; written answers only once they were sent.
     QHash<qint64, CandidateAnswer> m_saved;
     PendingAnswers m_pending;
+    SaveObserver m_observer;
     QDateTime m_end;
     bool m_timeUp = false;
     bool m_ticking = false;

@@ -16,6 +16,7 @@ namespace korvo::ctl {
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ImportCommands.cpp
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
+int cmdSimulateExam(const QStringList& args, QTextStream& out, QTextStream& err); // SimulateExamCommands.cpp
 namespace {
 
 const char* const Usage =
@@ -33,6 +34,8 @@ const char* const Usage =
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
+    "  simulate-exam --db DB --course C --paper P --candidates N --seconds S [--log FILE] [--keep]\n"
+    "                                        rehearse an exam of a published paper with N simulated candidates\n"
     "A password given as '-' is read from the first line of standard input.\n";
 
 struct UsageError
@@ -271,6 +274,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return cmdExportBank(rest, out, err);
         if (command == QLatin1String("import-bank"))
             return cmdImportBank(rest, out, err);
+        if (command == QLatin1String("simulate-exam"))
+            return cmdSimulateExam(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';

@@ -213,10 +213,12 @@ RehearsalReport ExamRehearsal::run()
             ++report.errors;
         }
     };
+    const auto setUpAt = Clock::now();
     const int startTimeout = o.startTimeoutMs > 0 ? o.startTimeoutMs : 60000 + 50 * o.candidates;
     const auto waitEnd = Clock::now() + std::chrono::milliseconds(startTimeout);
     while (journal.loggedInCount() < o.candidates && Clock::now() < waitEnd)
         QThread::msleep(100);
+    QThread::msleep(o.waitBeforeStartMs);
     say(QStringLiteral("%1 of %2 candidates wait; starting").arg(journal.loggedInCount()).arg(o.candidates));
     refreshOnce();
     bool started = false;
@@ -226,6 +228,7 @@ RehearsalReport ExamRehearsal::run()
         started = false;
     }
     const auto startedAt = Clock::now();
+    report.waitSeconds = std::chrono::duration<double>(startedAt - setUpAt).count();
     if (started) {
         stopAtNs = (startedAt + std::chrono::seconds(o.seconds)).time_since_epoch().count();
         auto nextRefresh = startedAt;
@@ -257,6 +260,7 @@ RehearsalReport ExamRehearsal::run()
         report.heartbeats += s.heartbeats;
         report.savesSent += s.savesSent;
         report.savesAcknowledged += s.savesAcknowledged;
+        report.examSavesAcknowledged += s.examSavesAcknowledged;
         report.errors += s.errors;
         report.reconnects += s.reconnects;
         saveMs << s.saveMs;

@@ -25,7 +25,8 @@ struct RehearsalOptions
     bool keep = false; // keep the rehearsal accounts
     RehearsalPace pace;
     QString localIp = QStringLiteral("127.0.0.1");
-    int startTimeoutMs = 0; // how long to wait for every candidate's login; 0: a minute plus 50 ms each
+    int startTimeoutMs = 0;    // how long to wait for every candidate's login; 0: a minute plus 50 ms each
+    int waitBeforeStartMs = 0; // how long everybody waits in the waiting room before the start
     std::function<void(const QString&)> progress;
 };
 
@@ -48,8 +49,10 @@ struct RehearsalReport
     qint64 heartbeats = 0;
     qint64 savesSent = 0;
     qint64 savesAcknowledged = 0;
+    qint64 examSavesAcknowledged = 0; // before the candidates' last answers at the end
     qint64 errors = 0;
     qint64 reconnects = 0;
+    double waitSeconds = 0; // from the set-up to the start: the waiting room's time
     double examSeconds = 0; // from the start to the last candidate's close
     Percentiles save;
     Percentiles heartbeat;

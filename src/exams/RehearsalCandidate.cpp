@@ -145,8 +145,6 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
                     sleepMs(m_pace.pollMs);
                     room.tick();
                     ++st.polls;
-                    if (!room.connectionTrouble())
-                        ++st.heartbeats;
                 }
                 if (room.phase() == WaitingRoom::Phase::Admitted) {
                     st.admitted = true;
@@ -185,6 +183,7 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
         ++st.savesAcknowledged;
         m_journal.acknowledged(m_examId, m_candidate.account, sequence, answer);
     });
+    bool inExam = true;
     auto give = [&](const ExamQuestion& question) {
         const std::optional<StoredAnswer> row = session.answerFor(question.questionId);
         if (!row)
@@ -197,7 +196,7 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
         const bool nothingHeld = session.unsaved() == 0;
         const auto start = Clock::now();
         const CandidateStore::Save result = session.give(answer);
-        if (result == CandidateStore::Save::Saved && nothingHeld)
+        if (result == CandidateStore::Save::Saved && nothingHeld && inExam)
             st.saveMs << millisecondsSince(start);
     };
     auto saveInterval = [&] {
@@ -231,6 +230,8 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
     if (abort)
         return finish(st);
 
+    inExam = false;
+    st.examSavesAcknowledged = st.savesAcknowledged;
     // A last answer to every question, then what is still held until the grace runs out.
     if (!session.timeIsUp())
         for (const ExamQuestion& question : questions)

@@ -47,13 +47,14 @@ public:
 
     struct Stats
     {
-        qint64 polls = 0;
-        qint64 heartbeats = 0; // waiting-room heartbeats and exam ticks that reached the server
+        qint64 polls = 0;      // waiting-room ticks: a poll and a heartbeat each
+        qint64 heartbeats = 0; // exam clock ticks that reached the server
         qint64 savesSent = 0;
         qint64 savesAcknowledged = 0;
+        qint64 examSavesAcknowledged = 0; // during the exam, before the last answers at the end
         qint64 errors = 0;
         qint64 reconnects = 0;
-        QList<double> saveMs;      // acknowledged first sends
+        QList<double> saveMs;      // acknowledged first sends during the exam
         QList<double> heartbeatMs; // exam ticks without answers to send again
         bool admitted = false;
         bool continued = false;

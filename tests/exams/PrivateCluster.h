@@ -20,7 +20,8 @@ namespace korvo::test {
 class PrivateCluster
 {
 public:
-    // dir: a folder for the cluster that does not exist yet. options: more "-c name=value" settings.
+    // dir: a folder for the cluster that does not exist yet, in a folder the server's user can enter.
+    // options: more "name=value" settings.
     PrivateCluster(const QString& dir, const QStringList& options = {}) : m_dir(QDir(dir).absolutePath())
     {
         m_bin = binDir();

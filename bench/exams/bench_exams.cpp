@@ -55,32 +55,24 @@ struct PgbenchResult
 };
 
 // Runs pgbench with the given scripts and reads back its per-transaction log for percentiles by script.
-PgbenchResult pgbench(const test::PrivateCluster& cluster, const QString& database,
-                      const QStringList& scripts, int clients, int seconds, int rate, const QString& workDir,
+// Opening many connections takes this machine a while, and pgbench's clock runs meanwhile: the run lasts
+// connectSeconds longer and only its last seconds count. Transactions more than a second behind their
+// schedule (those due while the connections were still being opened) are skipped; a latency is a
+// transaction's own time, without its schedule lag.
+PgbenchResult pgbench(const test::PrivateCluster& cluster, const QString& database, const QStringList& scripts,
+                      int clients, int seconds, int connectSeconds, int rate, const QString& workDir,
                       const QString& tag)
 {
     const QString logDir = workDir + QLatin1Char('/') + tag;
     QDir().mkpath(logDir);
-    QStringList args = {QStringLiteral("-h"),
-                        QStringLiteral("127.0.0.1"),
-                        QStringLiteral("-p"),
-                        QString::number(cluster.port()),
-                        QStringLiteral("-U"),
-                        QStringLiteral("postgres"),
-                        QStringLiteral("-n"),
-                        QStringLiteral("-M"),
-                        QStringLiteral("prepared"),
-                        QStringLiteral("-c"),
-                        QString::number(clients),
-                        QStringLiteral("-j"),
-                        QStringLiteral("4"),
-                        QStringLiteral("-T"),
-                        QString::number(seconds),
-                        QStringLiteral("-l"),
-                        QStringLiteral("--log-prefix"),
+    QStringList args = {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                        QString::number(cluster.port()), QStringLiteral("-U"), QStringLiteral("postgres"),
+                        QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("prepared"), QStringLiteral("-c"),
+                        QString::number(clients), QStringLiteral("-j"), QStringLiteral("4"), QStringLiteral("-T"),
+                        QString::number(seconds + connectSeconds), QStringLiteral("-l"), QStringLiteral("--log-prefix"),
                         logDir + QStringLiteral("/pgbench")};
     if (rate > 0)
-        args << QStringLiteral("-R") << QString::number(rate);
+        args << QStringLiteral("-R") << QString::number(rate) << QStringLiteral("-L") << QStringLiteral("1000");
     for (const QString& s : scripts)
         args << QStringLiteral("-f") << s;
     args << database;
@@ -91,30 +83,45 @@ PgbenchResult pgbench(const test::PrivateCluster& cluster, const QString& databa
     const QString text = QString::fromLocal8Bit(p.readAll());
     PgbenchResult r;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("tps = ")))
-            r.tps = line.section(QLatin1Char(' '), 2, 2).toDouble();
-        if (line.contains(QLatin1String("number of failed transactions")))
-            r.failed =
-                line.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
-        if (line.startsWith(QLatin1String("latency")) || line.startsWith(QLatin1String("tps")) ||
-            line.contains(QLatin1String("processed")))
+        if (line.startsWith(QLatin1String("number of failed transactions")))
+            r.failed = line.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
+        if (line.startsWith(QLatin1String("initial connection time")) || line.contains(QLatin1String("processed")) ||
+            line.contains(QLatin1String("skipped")) || line.startsWith(QLatin1String("tps")))
             r.summary += QStringLiteral("    ") + line + QLatin1Char('\n');
     }
-    if (p.exitCode() != 0)
-        r.summary += text;
-    QVector<QList<double>> latencies(scripts.size());
+    if (p.exitCode() != 0 || !text.contains(QLatin1String("tps = ")))
+        r.summary += text.right(3000);
+    struct Sample
+    {
+        qint64 endUs;
+        int script;
+        double ms;
+    };
+    QList<Sample> samples;
+    qint64 lastUs = 0;
     for (const QString& name : QDir(logDir).entryList(QDir::Files)) {
         QFile f(logDir + QLatin1Char('/') + name);
         f.open(QIODevice::ReadOnly);
         for (const QByteArray& line : f.readAll().split('\n')) {
+            // client transaction time script epoch-seconds epoch-microseconds [schedule-lag]
             const QList<QByteArray> field = line.split(' ');
-            if (field.size() < 4)
+            if (field.size() < 6 || field[2] == "skipped" || field[2] == "failed")
                 continue;
-            const int script = field[3].toInt();
-            if (script >= 0 && script < latencies.size())
-                latencies[script] << field[2].toDouble() / 1000.0;
+            const qint64 endUs = field[4].toLongLong() * 1000000 + field[5].toLongLong();
+            const double lagUs = field.size() >= 7 ? field[6].toDouble() : 0;
+            samples.append({endUs, field[3].toInt(), (field[2].toDouble() - lagUs) / 1000.0});
+            lastUs = std::max(lastUs, endUs);
         }
     }
+    QVector<QList<double>> latencies(scripts.size());
+    qint64 counted = 0;
+    for (const Sample& s : samples) {
+        if (s.endUs < lastUs - qint64(seconds) * 1000000 || s.script < 0 || s.script >= latencies.size())
+            continue;
+        latencies[s.script] << s.ms;
+        ++counted;
+    }
+    r.tps = counted / double(std::max(1, seconds));
     for (const QList<double>& l : latencies)
         r.scripts << exams::Percentiles::of(l);
     return r;
@@ -282,20 +289,21 @@ int main(int argc, char** argv)
     // per candidate; then the waiting room's once a second; then as fast as 50 clients go.
     say(QStringLiteral("pgbench at the candidates' rate"));
     const int examRate = n / 3 + n / 4;
+    const int connectSeconds = 10 + n / 10;
     const PgbenchResult same = pgbench(cluster, QStringLiteral("korvo_bench"),
                                        {work.filePath(QStringLiteral("heartbeat.sql")) + QStringLiteral("@4"),
                                         work.filePath(QStringLiteral("save.sql")) + QStringLiteral("@3")},
-                                       n, pgSeconds, examRate, work.path(), QStringLiteral("same"));
+                                       n, pgSeconds, connectSeconds, examRate, work.path(), QStringLiteral("same"));
     say(QStringLiteral("pgbench at the waiting room's rate"));
     const PgbenchResult polls =
         pgbench(cluster, QStringLiteral("korvo_bench"), {work.filePath(QStringLiteral("poll.sql"))}, n,
-                pgSeconds, n, work.path(), QStringLiteral("poll"));
+                pgSeconds, connectSeconds, n, work.path(), QStringLiteral("poll"));
     say(QStringLiteral("pgbench unthrottled"));
     const PgbenchResult capacity =
         pgbench(cluster, QStringLiteral("korvo_bench"),
                 {work.filePath(QStringLiteral("heartbeat.sql")) + QStringLiteral("@4"),
                  work.filePath(QStringLiteral("save.sql")) + QStringLiteral("@3")},
-                50, std::max(10, pgSeconds / 2), 0, work.path(), QStringLiteral("capacity"));
+                50, std::max(10, pgSeconds / 2), 5, 0, work.path(), QStringLiteral("capacity"));
 
     const double exam_s = o.seconds;
     out << "\nrehearsal on PostgreSQL: " << r.candidates << " candidates, " << r.admitted
@@ -322,11 +330,11 @@ int main(int argc, char** argv)
         << " transactions/s):\n"
         << "  heartbeat p50 " << ms(same.scripts.value(0).p50) << " ms, p99 " << ms(same.scripts.value(0).p99)
         << " ms; save p50 " << ms(same.scripts.value(1).p50) << " ms, p99 " << ms(same.scripts.value(1).p99)
-        << " ms; failed " << same.failed << "\n"
+        << " ms; " << ms(same.tps) << " transactions/s measured; failed " << same.failed << "\n"
         << same.summary;
     out << "pgbench, " << n << " clients at the waiting room's rate (" << n << " polls/s): p50 "
-        << ms(polls.scripts.value(0).p50) << " ms, p99 " << ms(polls.scripts.value(0).p99) << " ms; failed "
-        << polls.failed << "\n"
+        << ms(polls.scripts.value(0).p50) << " ms, p99 " << ms(polls.scripts.value(0).p99) << " ms; "
+        << ms(polls.tps) << " transactions/s measured; failed " << polls.failed << "\n"
         << polls.summary;
     out << "pgbench, 50 clients unthrottled: " << ms(capacity.tps) << " transactions/s; heartbeat p50 "
         << ms(capacity.scripts.value(0).p50) << " ms p99 " << ms(capacity.scripts.value(0).p99)

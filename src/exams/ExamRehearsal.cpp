@@ -187,6 +187,7 @@ RehearsalReport ExamRehearsal::run()
         return Clock::time_point(std::chrono::nanoseconds(ns));
     };
 
+    QSemaphore connectGate(std::max(1, o.connectingAtOnce));
     QList<RehearsalCandidate::Stats> stats(accounts.size());
     QList<QThread*> threads;
     for (int i = 0; i < accounts.size(); ++i) {
@@ -194,6 +195,7 @@ RehearsalReport ExamRehearsal::run()
         QThread* t = QThread::create([&, i, candidate] {
             RehearsalCandidate c(o.url, report.examId, o.courseId, candidate, o.pace, journal,
                                  QRandomGenerator::global()->generate());
+            c.setConnectGate(&connectGate);
             stats[i] = c.run(stopAt, abort);
         });
         t->setStackSize(2 * 1024 * 1024);

@@ -27,6 +27,7 @@ struct RehearsalOptions
     QString localIp = QStringLiteral("127.0.0.1");
     int startTimeoutMs = 0;    // how long to wait for every candidate's login; 0: a minute plus 50 ms each
     int waitBeforeStartMs = 0; // how long everybody waits in the waiting room before the start
+    int connectingAtOnce = 8;  // candidates opening their connection at the same time
     std::function<void(const QString&)> progress;
 };
 

@@ -71,6 +71,8 @@ std::optional<StoredAnswer> ExamSession::answerFor(qint64 questionId) const
     const auto it = m_answers.constFind(questionId);
     if (it == m_answers.constEnd())
         return std::nullopt;
+    if (const CandidateAnswer* held = m_pending.find(questionId))
+        return AnswerForms::stored(*held);
     return *it;
 }
 
@@ -84,6 +86,8 @@ std::optional<QByteArray> ExamSession::answerDocument(qint64 questionId)
     const auto row = answerFor(questionId);
     if (!row)
         return std::nullopt;
+    if (const CandidateAnswer* held = m_pending.find(questionId))
+        return held->document;
     return m_store.answerDocument(m_examId, row->answerRowId);
 }
 

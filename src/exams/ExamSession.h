@@ -34,11 +34,12 @@ public:
     Open open();
 
     const QList<ExamQuestion>& questions() const { return m_questions; }
-    // The candidate's answer row for a question; empty: "不能定位远地答案库。".
+    // The candidate's answer to a question as the window shows it: the answer held for sending when there
+    // is one, else the row's. Empty when he has no answer row for it: "不能定位远地答案库。".
     std::optional<StoredAnswer> answerFor(qint64 questionId) const;
     QString typeName(int type) const { return m_typeNames.value(type); }
     std::optional<QByteArray> questionDocument(qint64 questionId);
-    // The stored written answer (empty bytes when none was written yet).
+    // The written answer: the one held for sending, else the stored one (empty bytes when none was written).
     std::optional<QByteArray> answerDocument(qint64 questionId);
 
     // An answer as it stands on screen. Nothing is sent when the database already holds it; otherwise it is

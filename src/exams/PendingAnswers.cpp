@@ -13,13 +13,13 @@ void PendingAnswers::put(const CandidateAnswer& answer)
     m_held.append(answer);
 }
 
-bool PendingAnswers::holds(qint64 questionId) const
+const CandidateAnswer* PendingAnswers::find(qint64 questionId) const
 {
     for (const CandidateAnswer& held : m_held) {
         if (held.questionId == questionId)
-            return true;
+            return &held;
     }
-    return false;
+    return nullptr;
 }
 
 PendingAnswers::Flush PendingAnswers::flush(CandidateStore& store, int examId, const Report& report)

@@ -17,7 +17,9 @@ public:
     void put(const CandidateAnswer& answer);
     bool isEmpty() const { return m_held.isEmpty(); }
     int size() const { return int(m_held.size()); }
-    bool holds(qint64 questionId) const;
+    bool holds(qint64 questionId) const { return find(questionId) != nullptr; }
+    // The answer held for a question, or nullptr.
+    const CandidateAnswer* find(qint64 questionId) const;
     const QList<CandidateAnswer>& held() const { return m_held; }
 
     struct Flush

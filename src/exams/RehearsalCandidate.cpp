@@ -104,6 +104,9 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
     const QString name = QStringLiteral("rehearsal-%1-%2").arg(m_candidate.account).arg(quintptr(this));
     while (!connection) {
         try {
+            if (m_connectGate)
+                m_connectGate->acquire();
+            const QSemaphoreReleaser release(m_connectGate);
             connection = std::make_unique<OwnConnection>(m_url, name);
         } catch (const db::DbError& e) {
             ++st.errors;

@@ -5,6 +5,7 @@
 #include "exams/CandidateStore.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -70,6 +71,10 @@ public:
     Stats run(const std::function<std::optional<Clock::time_point>()>& stopAt,
               const std::atomic<bool>& abort);
 
+    // Candidates that share a gate open their first connection a few at a time, as people arriving for an
+    // exam do, instead of all in the same instant.
+    void setConnectGate(QSemaphore* gate) { m_connectGate = gate; }
+
     // A small written-answer document.
     static QByteArray writtenAnswer(const QString& text);
 
@@ -85,6 +90,7 @@ private:
     std::mt19937 m_random;
     qint64 m_sequence;
     int m_documents = 0;
+    QSemaphore* m_connectGate = nullptr;
 };
 
 } // namespace korvo::exams

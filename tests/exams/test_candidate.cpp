@@ -495,6 +495,8 @@ TEST_P(CandidateTest, ALostConnectionIsReopenedAndHeldAnswersAreSentAgain)
     EXPECT_EQ(session.give(exams::AnswerForms::trueFalse(tf, 0)), Save::Offline);
     EXPECT_EQ(session.unsaved(), 1);
     EXPECT_TRUE(a.store->isOffline());
+    // Back on that question, the candidate sees the answer he gave, not the row's empty one.
+    EXPECT_EQ(session.answerFor(tf.questionId)->trueFalse, std::optional<bool>(true));
     const ExamSession::Tick away = session.tick();
     EXPECT_TRUE(away.ran);
     EXPECT_FALSE(away.reached);

@@ -14,7 +14,7 @@ OUT="${KORVO_FUZZ_DIR:-build-fuzz}"
 CXX_FUZZ="${CXX_FUZZ:-clang++}"
 SEEDS=tests/exchange/fuzz/corpus
 TARGET="$OUT/fuzz_import_reader"
-SOURCES=(src/word/*.cpp
+SOURCES=(src/word/*.cpp src/archive/GbkCodec.cpp
          src/exchange/GbkText.cpp src/exchange/ParameterLineParser.cpp src/exchange/AnswerChecker.cpp
          src/exchange/ImportPlanner.cpp
          tests/exchange/fuzz/fuzz_import_reader.cpp)
@@ -25,7 +25,7 @@ rebuild=0
 if [ ! -x "$TARGET" ]; then
   rebuild=1
 else
-  for f in "${SOURCES[@]}" src/exchange/*.h src/word/*.h; do
+  for f in "${SOURCES[@]}" src/exchange/*.h src/word/*.h src/archive/GbkCodec.h; do
     if [ "$f" -nt "$TARGET" ]; then rebuild=1; break; fi
   done
 fi

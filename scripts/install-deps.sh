@@ -10,7 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   libreoffice-writer-nogui libreoffice-math-nogui poppler-utils fonts-noto-cjk
-  clang libclang-rt-14-dev python3-docx vsftpd
+  cups printer-driver-cups-pdf libcups2-dev
+  clang libclang-rt-14-dev python3-docx vsftpd openssl
+  xvfb openbox xdotool imagemagick
 )
 
 SUDO=""

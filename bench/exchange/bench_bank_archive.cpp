@@ -11,6 +11,7 @@
 //                                                          KORVO_BENCH_BATCH: questions per INSERT of the
 //                                                          import
 #include "app/PasswordHasher.h"
+#include "archive/TBackupFile.h"
 #include "db/CourseStore.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
@@ -18,7 +19,7 @@
 #include "db/Transaction.h"
 #include "exchange/BankArchiveExport.h"
 #include "exchange/BankArchiveImport.h"
-#include "archive/TBackupFile.h"
+#include "word/DocxPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,6 +75,15 @@ public:
     }
 
     QString text(int size) { return QString::fromUtf8(markup(size)).left(size / 2); }
+
+    // A stored document of about size bytes: a DOCX package carrying an incompressible picture (the
+    // import opens every stored document, so it must be one).
+    QByteArray document(int size)
+    {
+        word::DocxPackage doc = word::DocxPackage::createEmpty();
+        doc.addImage(doc.mainPartName(), incompressible(size), QStringLiteral("png"));
+        return doc.toBytes();
+    }
 
 private:
     std::mt19937 m_rng;
@@ -138,8 +148,8 @@ int makeBank(db::Database& db, int course, int questions)
             values << leaves[i % leaves.size()] << make.between(1, 8) << make.between(1, 5) << 2 << 3 << 2.0
                    << 5 << make.between(0, 40) << make.between(0, 40) << make.between(0, 90)
                    << make.between(0, 99) << false << now << QVariant(QMetaType(QMetaType::Bool)) << true
-                   << false << true << false << 4 << make.incompressible(make.between(4000, 16000))
-                   << make.incompressible(make.between(2000, 8000)) << make.text(make.between(100, 600))
+                   << false << true << false << 4 << make.document(make.between(4000, 16000))
+                   << make.document(make.between(2000, 8000)) << make.text(make.between(100, 600))
                    << make.markup(make.between(3000, 9000)) + picture << make.markup(make.between(1500, 5000))
                    << make.text(make.between(100, 600)) << make.text(make.between(50, 300));
         }

@@ -92,7 +92,7 @@ QString ConnectionTarget::osUserName()
 }
 
 std::optional<db::DbUrl> ConnectionTarget::url(const QString& server, const QString& login,
-                                               const QString& password, bool ntLogin) const
+                                               const QString& password, bool ntLogin, bool requireTls) const
 {
     const QString s = server.trimmed();
     // A URL is neither a file path nor a host name.
@@ -115,6 +115,8 @@ std::optional<db::DbUrl> ConnectionTarget::url(const QString& server, const QStr
     url.host = hp->host;
     url.port = hp->port;
     url.database = m_database;
+    if (requireTls)
+        url.sslMode = db::DbUrl::RequireTls;
     if (ntLogin) {
         url.osLogin = true;
         url.user = osUserName();

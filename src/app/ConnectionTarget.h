@@ -12,6 +12,7 @@ namespace korvo::app {
 //                                             KORVODB_TRAIN_WEB.sqlite inside it
 //   HOST or HOST:PORT or [IPV6]:PORT          the PostgreSQL database korvodb_train_web on that server
 // With the operating-system login the server is reached as the logged-in user, without a password.
+// With requireTls a PostgreSQL connection is encrypted or not made at all.
 class ConnectionTarget
 {
 public:
@@ -24,7 +25,7 @@ public:
 
     // The database named by the settings, or nothing when server is empty or not a usable address.
     std::optional<db::DbUrl> url(const QString& server, const QString& login, const QString& password,
-                                 bool ntLogin) const;
+                                 bool ntLogin, bool requireTls = false) const;
 
     static bool isSqlite(const QString& server);
     // The embedded database in the data folder, as a server setting.

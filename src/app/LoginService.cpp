@@ -31,11 +31,14 @@ LoginService::Outcome LoginService::login(const QString& typedName, const QStrin
     if (!m_db || !m_db->isOpen())
         return Outcome::NotConnected;
 
+    // An empty name names nobody (users without a login name log in by their account number).
+    if (typedName.isEmpty())
+        return Outcome::UserNotFound;
+    // A name that is a number of the account range is tried as an account number as well; anything
+    // else only as a login name, bound as it was typed.
     bool isNumber = false;
-    qint64 account = typedName.toLongLong(&isNumber);
-    // A number outside the account range cannot name an account (and would overflow the column).
-    if (!isNumber || account < std::numeric_limits<qint32>::min() || account > std::numeric_limits<qint32>::max())
-        account = -1;
+    const qint64 number = typedName.toLongLong(&isNumber);
+    const bool isAccount = isNumber && number >= 0 && number <= std::numeric_limits<qint32>::max();
 
     struct Row
     {
@@ -47,11 +50,15 @@ LoginService::Outcome LoginService::login(const QString& typedName, const QStrin
     };
     QVector<Row> rows;
     try {
-        QSqlQuery q = m_db->exec(
-            QStringLiteral("SELECT SAccount, ACCOUNTNAME, SName, SPws, SDep, JiaoKao, Yuejuan, ChengjiCaxun, "
-                           "Zhurengong, Zhuangong, Zonggong, ZhurengongSA FROM STUDENTLIST "
-                           "WHERE (SAccount = ? OR ACCOUNTNAME = ?) AND REMARK = 0"),
-            {account, typedName});
+        const QString columns = QStringLiteral(
+            "SELECT SAccount, ACCOUNTNAME, SName, SPws, SDep, JiaoKao, Yuejuan, ChengjiCaxun, Zhurengong, "
+            "Zhuangong, Zonggong, ZhurengongSA FROM STUDENTLIST ");
+        QSqlQuery q =
+            isAccount
+                ? m_db->exec(columns +
+                                 QStringLiteral("WHERE (SAccount = ? OR ACCOUNTNAME = ?) AND REMARK = 0"),
+                             {int(number), typedName})
+                : m_db->exec(columns + QStringLiteral("WHERE ACCOUNTNAME = ? AND REMARK = 0"), {typedName});
         // Two rows (one user's account number that is another's login name) count as not found.
         while (q.next() && rows.size() < 2)
             rows.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -64,10 +71,11 @@ LoginService::Outcome LoginService::login(const QString& typedName, const QStrin
         return Outcome::UserNotFound;
 
     const Row& r = rows.front();
-    if (!PasswordHasher::verify(r.storedPassword, typedPassword))
+    // An empty password opens nothing, also not a row whose stored password is empty.
+    if (typedPassword.isEmpty() || !PasswordHasher::verify(r.storedPassword, typedPassword))
         return Outcome::WrongPassword;
     if (!PasswordHasher::isHash(r.storedPassword))
-        upgradeStoredPassword(r.account, typedPassword);
+        upgradeStoredPassword(r.account, r.storedPassword, typedPassword);
 
     session.UserAccount = r.account;
     session.UserName = r.name;
@@ -83,13 +91,16 @@ LoginService::Outcome LoginService::login(const QString& typedName, const QStrin
     return Outcome::LoggedIn;
 }
 
-void LoginService::upgradeStoredPassword(int account, const QString& password)
+void LoginService::upgradeStoredPassword(int account, const QString& stored, const QString& password)
 {
-    // Best effort: a failure leaves the clear text for the next login to try again.
+    // Hashed before the transaction: it takes a while, and holds no lock meanwhile.
+    const QString hash = PasswordHasher::hash(password);
+    // Best effort: a failure leaves the clear text for the next login to try again. Only the clear
+    // text that was checked is replaced: a password changed meanwhile stays.
     try {
         db::Transaction tx(*m_db);
-        m_db->exec(QStringLiteral("UPDATE STUDENTLIST SET SPws = ? WHERE SAccount = ?"),
-                   {PasswordHasher::hash(password), account});
+        m_db->exec(QStringLiteral("UPDATE STUDENTLIST SET SPws = ? WHERE SAccount = ? AND SPws = ?"),
+                   {hash, account, stored});
         tx.commit();
     } catch (const db::DbError&) {
     }
@@ -97,12 +108,13 @@ void LoginService::upgradeStoredPassword(int account, const QString& password)
 
 bool LoginService::changePassword(const SessionState& session, const QString& newPassword)
 {
-    if (!m_db || !m_db->isOpen())
+    if (!m_db || !m_db->isOpen() || newPassword.isEmpty())
         return false;
+    const QString hash = PasswordHasher::hash(newPassword);
     try {
         db::Transaction tx(*m_db);
         QSqlQuery q = m_db->exec(QStringLiteral("UPDATE STUDENTLIST SET SPws = ? WHERE SAccount = ?"),
-                                 {PasswordHasher::hash(newPassword), session.UserAccount});
+                                 {hash, session.UserAccount});
         if (q.numRowsAffected() != 1)
             return false;
         tx.commit();

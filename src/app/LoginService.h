@@ -27,15 +27,17 @@ public:
     explicit LoginService(db::Database* db) : m_db(db) {}
 
     // Checks the typed name (account number or login name) and password; on success fills the user
-    // fields of the session. A legacy clear-text password is rewritten as a hash on the way.
+    // fields of the session. A legacy clear-text password is rewritten as a hash on the way. An empty
+    // name finds nobody and an empty password is always wrong.
     Outcome login(const QString& typedName, const QString& typedPassword, SessionState& session);
     static QString message(Outcome outcome);
 
-    // Sets the password of the session's own account. False on a database error.
+    // Sets the password of the session's own account. False on a database error and for an empty
+    // password.
     bool changePassword(const SessionState& session, const QString& newPassword);
 
 private:
-    void upgradeStoredPassword(int account, const QString& password);
+    void upgradeStoredPassword(int account, const QString& stored, const QString& password);
 
     db::Database* m_db;
 };

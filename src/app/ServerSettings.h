@@ -12,6 +12,7 @@ struct ServerSettings
     bool ntLogin = false;
     QString login;
     QString password;
+    bool requireTls = false; // a network server must encrypt the connection
     QString webServerIP;
     QString appServerIP; // always written equal to webServerIP
     QString watchServerIP;

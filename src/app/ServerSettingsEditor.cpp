@@ -40,7 +40,7 @@ ServerSettingsView ServerSettingsEditor::activate()
 
 std::optional<db::DbUrl> ServerSettingsEditor::targetFor(const ServerSettingsInput& in) const
 {
-    return m_target.url(in.server.trimmed(), in.login, in.password, in.ntLogin);
+    return m_target.url(in.server.trimmed(), in.login, in.password, in.ntLogin, in.requireTls);
 }
 
 DialEntryDetails ServerSettingsEditor::selectEntry(const QString& entry)
@@ -120,10 +120,11 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
     }
 
     // The login is kept as typed even when the operating-system login is used.
-    saved &= m_settings.writeLogin(server, in.ntLogin, in.login, in.password);
+    saved &= m_settings.writeLogin(server, in.ntLogin, in.login, in.password, in.requireTls);
     m_session.Connected = true;
     m_session.ServerName = server;
     m_session.IsNTLogin = in.ntLogin;
+    m_session.RequireTls = in.requireTls;
     m_session.DbLogin = in.login;
     m_session.DbPassword = in.password;
     m_session.WebServerIP = in.webServerIP.trimmed();
@@ -134,8 +135,8 @@ ServerSettingsEditor::Result ServerSettingsEditor::accept(const ServerSettingsIn
 
 void ServerSettingsEditor::restorePrevious()
 {
-    const auto url =
-        m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
+    const auto url = m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword,
+                                  m_session.IsNTLogin, m_session.RequireTls);
     if (!url)
         return;
     // Quietly: the user has just been told that the new settings failed.

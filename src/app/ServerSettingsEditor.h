@@ -39,6 +39,7 @@ struct ServerSettingsInput
     bool ntLogin = false;
     QString login;
     QString password;
+    bool requireTls = false;
     QString webServerIP;
     QString watchServerIP;
     bool dialUp = false;

@@ -53,6 +53,7 @@ struct SessionState
     QString DbLogin;
     QString DbPassword;
     bool IsNTLogin = false;
+    bool RequireTls = false;
     bool Connected = false;
     QString WebServerIP;
     QString WatchServerIP;

@@ -66,6 +66,7 @@ ServerSettings Settings::read(const ServerSettings& d) const
     s.ntLogin = flag(NtLoginKey, d.ntLogin);
     s.login = scrambled(UserIdKey, d.login);
     s.password = scrambled(PasswordKey, d.password);
+    s.requireTls = flag(RequireTlsKey, d.requireTls);
     s.webServerIP = text(WebServerKey, d.webServerIP);
     s.appServerIP = text(AppServerKey, s.webServerIP);
     s.watchServerIP = text(WatchServerKey, d.watchServerIP);
@@ -83,6 +84,7 @@ bool Settings::writeAll(const ServerSettings& v)
     m_settings.setValue(NtLoginKey, v.ntLogin);
     m_settings.setValue(UserIdKey, Scrambler::scramble(v.login));
     m_settings.setValue(PasswordKey, Scrambler::scramble(v.password));
+    m_settings.setValue(RequireTlsKey, v.requireTls);
     m_settings.setValue(WebServerKey, v.webServerIP);
     m_settings.setValue(AppServerKey, v.webServerIP);
     m_settings.setValue(WatchServerKey, v.watchServerIP);
@@ -125,13 +127,32 @@ bool Settings::writeLocalIP(const QString& ip)
     return commit();
 }
 
-bool Settings::writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password)
+bool Settings::writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password,
+                          bool requireTls)
 {
     prepareFile();
     m_settings.setValue(ServerKey, server);
     m_settings.setValue(NtLoginKey, ntLogin);
     m_settings.setValue(UserIdKey, Scrambler::scramble(login));
     m_settings.setValue(PasswordKey, Scrambler::scramble(password));
+    m_settings.setValue(RequireTlsKey, requireTls);
+    return commit();
+}
+
+qint64 Settings::importLimit() const
+{
+    m_settings.sync();
+    bool ok = false;
+    const qint64 megabytes = m_settings.value(ImportLimitKey).toLongLong(&ok);
+    // Beyond a terabyte the figure is a typing error, not a limit.
+    const bool usable = ok && megabytes > 0 && megabytes <= (qint64(1) << 20);
+    return (usable ? megabytes : DefaultImportLimitMB) << 20;
+}
+
+bool Settings::writeImportLimitMB(qint64 megabytes)
+{
+    prepareFile();
+    m_settings.setValue(ImportLimitKey, megabytes);
     return commit();
 }
 

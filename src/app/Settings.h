@@ -43,8 +43,15 @@ public:
     bool writeServerAddresses(const QString& web, const QString& watch);
     bool writeAutoCheckIP(bool on);
     bool writeLocalIP(const QString& ip);
-    // Server, IsNTLogin, UserID and PassWord (scrambled).
-    bool writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password);
+    // Server, IsNTLogin, UserID and PassWord (scrambled), RequireTLS.
+    bool writeLogin(const QString& server, bool ntLogin, const QString& login, const QString& password,
+                    bool requireTls);
+
+    // The most one Word import may store (its documents and their web copies), in bytes. The value is
+    // kept in megabytes; missing or not a positive number gives the default.
+    qint64 importLimit() const;
+    bool writeImportLimitMB(qint64 megabytes);
+    static constexpr qint64 DefaultImportLimitMB = 512;
 
     // Key paths of the values.
     static inline const QString RootKey = QStringLiteral("software/KorvoDb");
@@ -52,6 +59,8 @@ public:
     static inline const QString NtLoginKey = QStringLiteral("software/KorvoDb/IsNTLogin");
     static inline const QString UserIdKey = QStringLiteral("software/KorvoDb/UserID");
     static inline const QString PasswordKey = QStringLiteral("software/KorvoDb/PassWord");
+    // Whether the connection to a network server must be encrypted (TLS); false when missing.
+    static inline const QString RequireTlsKey = QStringLiteral("software/KorvoDb/RequireTLS");
     static inline const QString WebServerKey = QStringLiteral("software/KorvoDb/WebAppSvrIP/WebAppSvrIP");
     static inline const QString AppServerKey = QStringLiteral("software/KorvoDb/AppSvrIP/AppSvrIP");
     static inline const QString WatchServerKey =
@@ -60,6 +69,7 @@ public:
     static inline const QString LocalIPKey = QStringLiteral("software/KorvoDb/LocalIP/LocalIP");
     static inline const QString DialUpKey = QStringLiteral("software/KorvoDb/DialUp/ISDialUp");
     static inline const QString DialUpEntryKey = QStringLiteral("software/KorvoDb/DialUp/RASEntryName");
+    static inline const QString ImportLimitKey = QStringLiteral("software/KorvoDb/Import/MaxStoredMB");
 
 private:
     void prepareFile();

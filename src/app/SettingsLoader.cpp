@@ -1,11 +1,13 @@
 #include "app/SettingsLoader.h"
 
+#include "app/DataModule1.h"
 #include "app/ServerConnection.h"
 #include "app/ServerSettingsEditor.h"
 #include "app/SessionState.h"
 #include "app/Settings.h"
 #include "ui/DialogService.h"
 
+#include <QFileInfo>
 #include <optional>
 
 namespace korvo::app {
@@ -46,6 +48,7 @@ void SettingsLoader::run()
     }
     m_session.ServerName = values.server;
     m_session.IsNTLogin = values.ntLogin;
+    m_session.RequireTls = values.requireTls;
     m_session.DbLogin = values.login;
     m_session.DbPassword = values.password;
     m_session.WebServerIP = values.webServerIP;
@@ -66,8 +69,17 @@ void SettingsLoader::run()
     m_session.LocalIP = values.autoCheckIP ? LocalAddresses::autoDetect(detectOnce) : values.localIP;
 
     m_session.Connected = false;
-    const auto url =
-        m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword, m_session.IsNTLogin);
+    const auto url = m_target.url(m_session.ServerName, m_session.DbLogin, m_session.DbPassword,
+                                  m_session.IsNTLogin, m_session.RequireTls);
+    if (url && url->engine == db::Engine::SQLite && !QFileInfo::exists(url->path)) {
+        TDataModule1::instance().disconnect();
+        EmbeddedDatabaseSetup setup(url->path);
+        if (m_wait)
+            setup.setWaitRunner(m_wait);
+        // Declined: the question has pointed to the settings window.
+        if (!setup.offer())
+            return;
+    }
     switch (ServerConnection::open(url)) {
     case ServerConnection::Outcome::Connected:
         m_session.Connected = true;

@@ -2,6 +2,7 @@
 
 #include "app/ConnectionTarget.h"
 #include "app/Dialer.h"
+#include "app/EmbeddedDatabaseSetup.h"
 #include "app/LocalAddresses.h"
 
 namespace korvo::app {
@@ -19,10 +20,13 @@ public:
     void setAddressDetector(AddressDetector detector) { m_detect = std::move(detector); }
     void setTarget(ConnectionTarget target) { m_target = std::move(target); }
     void setDialWaitMs(int ms) { m_dialWaitMs = ms; }
+    // Shows a wait message while the embedded database is created.
+    void setWaitRunner(EmbeddedDatabaseSetup::WaitRunner runner) { m_wait = std::move(runner); }
 
     // On the first start writes the defaults and connects with them. Otherwise reads the settings (a
     // missing value takes its default), dials when asked to, determines this computer's exam address and
-    // connects. Failures are said in messages; the session's Connected tells the result.
+    // connects. When the settings name an SQLite file that is not there, offers to create the embedded
+    // database first. Failures are said in messages; the session's Connected tells the result.
     void run();
 
     static inline const QString LoginFailedMessage =
@@ -35,6 +39,7 @@ private:
     AddressDetector m_detect = LocalAddresses::detect;
     ConnectionTarget m_target;
     int m_dialWaitMs = Dialer::DefaultWaitMs;
+    EmbeddedDatabaseSetup::WaitRunner m_wait;
 };
 
 } // namespace korvo::app

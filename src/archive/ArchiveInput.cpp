@@ -58,8 +58,14 @@ bool ArchiveInput::nextVolume(int disk, const DiskRequest& request)
     }
 
     const QString name = format::volumeFileName(m_archiveName, disk);
-    // With a handler, ask until the volume is there, as one asks for a disk to be inserted.
-    for (int asked = 0; request; ++asked) {
+    // A volume is read only when someone was asked for it: the archive alone never makes the reader
+    // open another file.
+    if (!request)
+        throw ArchiveFailure{
+            CannotReadArchive,
+            QStringLiteral("the archive goes on in volume %1, which was not asked for").arg(disk)};
+    // Ask until the volume is there, as one asks for a disk to be inserted.
+    for (int asked = 0;; ++asked) {
         if (!request(quint16(disk)))
             return false;
         if (QFile::exists(name) || asked + 1 >= kMaxDiskRequests)

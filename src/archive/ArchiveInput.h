@@ -26,8 +26,8 @@ public:
 
     // Opens disk 1; false when the archive does not exist or cannot be opened.
     bool open();
-    // Moves on to volume `disk`, asking `request` (may be empty) for it. False when the request was
-    // declined; throws when the volume cannot be had.
+    // Moves on to volume `disk`, asking `request` for it. False when the request was declined; throws
+    // when the volume cannot be had, and when there is no request: a volume is never opened unasked.
     bool nextVolume(int disk, const DiskRequest& request);
     int disk() const { return m_disk; }
 

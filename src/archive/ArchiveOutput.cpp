@@ -3,6 +3,7 @@
 #include "archive/ArchiveFailure.h"
 #include "archive/ArchiveFormat.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 #include <cstring>
 
@@ -36,10 +37,16 @@ void ArchiveOutput::startVolume(const QString& fileName)
             throw ArchiveFailure{CannotWriteArchive, QStringLiteral("no writable stream")};
         return;
     }
+    // An archive replaces only a regular file: a folder, device or pipe of that name is left alone.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        throw ArchiveFailure{CannotWriteArchive, QStringLiteral("%1 is not a regular file").arg(fileName)};
     auto file = std::make_unique<QSaveFile>(fileName);
     if (!file->open(QIODevice::WriteOnly))
         throw ArchiveFailure{CannotWriteArchive,
                              QStringLiteral("cannot create %1: %2").arg(fileName, file->errorString())};
+    // Archives carry whole question banks: readable by their owner only.
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_device = file.get();
     m_volumes.push_back(std::move(file));
 }

@@ -13,7 +13,8 @@ namespace korvo::archive {
 // Setting `proceed` to false stops the run.
 using ProgressHandler = std::function<void(const QString& fileName, int percent, bool& proceed)>;
 // The run needs volume `diskId` (2 and up). Setting `proceed` to false ends the run. For a stream
-// archive the handler supplies the volume by replacing the component's stream.
+// archive the handler supplies the volume by replacing the component's stream. Without a handler a
+// restore never reads a further volume: an archive that goes on in one fails.
 using NeedDiskHandler = std::function<void(quint16 diskId, bool& proceed)>;
 // Before a file is restored: may rename the target (a relative name is taken below the destination)
 // or veto the restore. `archivedDate` is the packed DOS date kept in the archive.

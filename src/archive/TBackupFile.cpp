@@ -8,6 +8,7 @@
 #include "archive/DosDateTime.h"
 #include "archive/FileListBuilder.h"
 #include "archive/FolderRestore.h"
+#include "archive/GbkCodec.h"
 #include "archive/MemoryRestore.h"
 
 #include <QBuffer>
@@ -54,14 +55,25 @@ int volumeRecordDisk(const QByteArray& name)
     return disk;
 }
 
+// Titles, stored names and the file list are GBK text. A name that has no GBK form would come back
+// as another name, so it is refused rather than written.
+QByteArray gbk(const QString& text, const QString& what)
+{
+    const std::optional<QByteArray> bytes = GbkCodec::encode(text);
+    if (!bytes)
+        throw ArchiveFailure{CannotWriteArchive,
+                             QStringLiteral("%1 \"%2\" cannot be written in GBK").arg(what, text)};
+    return *bytes;
+}
+
 QByteArray fileListText(const QList<BackupItem>& items, const QList<qint64>& sizes)
 {
     QByteArray text;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BackupItem& item = items.at(i);
         const quint32 age = item.isFile() ? DosDateTime::fileAge(item.sourcePath) : item.dosDate;
-        text += item.storedName.toUtf8() + '\t' + QByteArray::number(qint32(age)) + '=' +
-                QByteArray::number(sizes.at(i)) + "\r\n";
+        text += gbk(item.storedName, QStringLiteral("the name")) + '\t' + QByteArray::number(qint32(age)) +
+                '=' + QByteArray::number(sizes.at(i)) + "\r\n";
     }
     return text;
 }
@@ -108,7 +120,9 @@ bool TBackupFile::reportProgress(const QString& fileName, qint64 done, qint64 to
 {
     if (!m_onProgress)
         return true;
-    const int percent = total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0;
+    // A run over nothing but empty files is complete once it is done.
+    const int percent =
+        total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : (done >= total ? 100 : 0);
     bool proceed = true;
     m_onProgress(fileName, percent, proceed);
     if (!proceed)
@@ -171,7 +185,7 @@ bool TBackupFile::backupItems(const QList<BackupItem>& requested, const QString&
 
         ArchiveOutput out(archiveName, [this] { return m_stream.data(); });
         out.open();
-        const QByteArray title = m_backupTitle.toUtf8();
+        const QByteArray title = gbk(m_backupTitle, QStringLiteral("the title"));
         out.writeInt32(qint32(title.size()));
         out.write(title.constData(), title.size());
         // The field is 32 bits; a larger total is capped (it only scales progress).
@@ -204,7 +218,7 @@ bool TBackupFile::backupItems(const QList<BackupItem>& requested, const QString&
                 buffer.open(QIODevice::ReadOnly);
             }
 
-            const QByteArray name = item.storedName.toUtf8();
+            const QByteArray name = gbk(item.storedName, QStringLiteral("the name"));
             if (name.isEmpty())
                 throw ArchiveFailure{CannotWriteArchive, QStringLiteral("a file to archive has no name")};
             out.writeInt32(qint32(name.size()));
@@ -285,7 +299,7 @@ ArchiveInfo TBackupFile::readHeader(ArchiveInput& in)
     if (titleLength < 0 || titleLength > format::kMaxTitleLength)
         throw ArchiveFailure{InvalidArchiveType,
                              QStringLiteral("title length %1 is out of range").arg(titleLength)};
-    info.title = QString::fromUtf8(in.readBytes(titleLength));
+    info.title = GbkCodec::decode(in.readBytes(titleLength));
     info.totalSize = in.readInt32();
     info.fileCount = in.readInt32();
     if (info.fileCount < 0)
@@ -397,7 +411,7 @@ void TBackupFile::readEntries(ArchiveInput& in, RestoreSink& sink, qint64 total)
                                  QStringLiteral("more than %1 entries").arg(m_maxEntries)};
         const quint32 date = quint32(in.readInt32());
         // The file list describes the archive; it is never restored as a file.
-        const bool wanted = name != format::kFileListName && sink.begin(QString::fromUtf8(name), date);
+        const bool wanted = name != format::kFileListName && sink.begin(GbkCodec::decode(name), date);
         current = wanted ? Current::Write : Current::Skip;
         if (!decodeSegment(in, wanted ? &write : nullptr))
             return;
@@ -483,7 +497,7 @@ std::optional<ArchiveInfo> TBackupFile::readArchiveInfo(const QString& archiveNa
                 for (const QByteArray& line : text.split('\n')) {
                     const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
                     if (!trimmed.isEmpty())
-                        fileList->append(QString::fromUtf8(trimmed));
+                        fileList->append(GbkCodec::decode(trimmed));
                 }
             }
         }

@@ -1,10 +1,15 @@
 #include "client/WindowWiring.h"
 
+#include "app/EmbeddedDatabaseSetup.h"
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
+#include "paperbank/gui/HandEnteredActions.h"
+#include "paperbank/gui/PaperBankActions.h"
+#include "paperbank/gui/TSQLSjsysForm.h"
 #include "questionbank/gui/EditorActions.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/SearchActions.h"
@@ -21,11 +26,20 @@ void wireWindows(Settings& settings)
     f.questionBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<questionbank::TKORVOSYSForm>(session, parent);
     };
+    f.paperBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<paperbank::TSQLSjsysForm>(session, parent);
+    };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);
     questionbank::installSearchActions(bank);
     exchange::installExchangeActions(bank);
     exchange::installBankArchiveActions(bank);
+    paperbank::installHandEnteredActions(paperbank::PaperBankActions::installed());
+
+    // A database made at first start gets the demo course's sample questions, as korvoctl demo gives them.
+    EmbeddedDatabaseSetup::setDemoFiller([](db::Database& db, const Provisioning::DemoSummary& demo) {
+        exchange::DemoContent::fill(db, demo);
+    });
 }
 
 } // namespace korvo::app

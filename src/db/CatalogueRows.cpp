@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <algorithm>
 
 namespace korvo::db {
 
@@ -43,13 +45,84 @@ bool CatalogueRows::deleteRow(int muluId)
 
 bool CatalogueRows::refreshChildFlag(int muluId)
 {
-    const bool hasChildren = m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_table +
-                                             QStringLiteral(" WHERE ID_PARENT = ?"),
-                                         {muluId})
-                                 .toInt() > 0;
+    lockRow(muluId);
+    const bool children = hasChildren(muluId);
     m_db.exec(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
-              {hasChildren, muluId});
-    return hasChildren;
+              {children, muluId});
+    return children;
+}
+
+bool CatalogueRows::hasChildren(int muluId)
+{
+    return m_db
+        .exec(QStringLiteral("SELECT MULU_ID FROM ") + m_table +
+                  QStringLiteral(" WHERE ID_PARENT = ? LIMIT 1"),
+              {muluId})
+        .next();
+}
+
+QSet<int> CatalogueRows::lockRows(const QList<int>& ids)
+{
+    QSet<int> found;
+    if (ids.isEmpty())
+        return found;
+    QList<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QStringList marks;
+    QVariantList values;
+    for (int id : sorted) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT MULU_ID FROM %1 WHERE MULU_ID IN (%2) ORDER BY MULU_ID")
+                                    .arg(m_table, marks.join(QLatin1Char(','))) +
+                                m_db.dialect().lockRows(),
+                            values);
+    while (q.next())
+        found.insert(q.value(0).toInt());
+    return found;
+}
+
+bool CatalogueRows::lockRow(int muluId)
+{
+    return lockRows({muluId}).contains(muluId);
+}
+
+QSet<int> CatalogueRows::lockUntilStable(const std::function<QList<int>()>& wanted)
+{
+    // Each round only grows the set; it ends as soon as another client stops changing these rows, which
+    // it cannot do for long once they are locked.
+    constexpr int MaxRounds = 50;
+    QSet<int> locked;
+    QSet<int> missing;
+    for (int round = 0; round < MaxRounds; ++round) {
+        QList<int> fresh;
+        for (int id : wanted())
+            if (!locked.contains(id) && !missing.contains(id))
+                fresh << id;
+        if (fresh.isEmpty())
+            return locked;
+        const QSet<int> found = lockRows(fresh);
+        for (int id : fresh)
+            (found.contains(id) ? locked : missing).insert(id);
+    }
+    throw DbError(QStringLiteral("the rows of %1 kept changing while they were being locked").arg(m_table));
+}
+
+QList<int> CatalogueRows::subtree(int muluId)
+{
+    // UNION (not UNION ALL) ends the walk even when damaged parent ids form a loop.
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT MULU_ID FROM %1 WHERE MULU_ID = ? "
+                                 "UNION SELECT c.MULU_ID FROM %1 c JOIN sub ON c.ID_PARENT = sub.id) "
+                                 "SELECT id FROM sub ORDER BY id")
+                      .arg(m_table),
+                  {muluId});
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
 }
 
 QVector<CatalogueRows::Link> CatalogueRows::chain(int muluId)

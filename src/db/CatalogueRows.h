@@ -2,8 +2,11 @@
 
 #include "db/CatalogueKind.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 namespace korvo::db {
 
@@ -27,8 +30,30 @@ public:
     bool deleteRow(int muluId);
 
     // Sets the row's child flag to whether it has sub-catalogues now (after the last one was deleted
-    // or moved away, or a first one added) and returns the flag.
+    // or moved away, or a first one added) and returns the flag. Locks the row first, so that a
+    // sub-catalogue another client adds meanwhile is counted.
     bool refreshChildFlag(int muluId);
+
+    // True when the catalogue has sub-catalogues.
+    bool hasChildren(int muluId);
+
+    // Locks the rows against changes by other clients until the caller's transaction ends and returns
+    // the ids that exist. Rows are locked in ascending id order, so that two clients that lock
+    // overlapping rows never wait for each other in a circle. On SQLite the write transaction holds the
+    // whole database already and this only reads.
+    //
+    // The rule that keeps the tree whole: whatever attaches to a catalogue (a sub-catalogue, a moved
+    // catalogue or question) locks that catalogue's row first and checks afterwards; whatever removes
+    // or moves catalogues locks their rows first.
+    QSet<int> lockRows(const QList<int>& ids);
+    bool lockRow(int muluId);
+    // Locks the rows wanted() names, then asks again, until it names no row that is not locked yet:
+    // which rows it names (a subtree, a chain of parents) may change until those rows are locked.
+    // Returns the rows locked.
+    QSet<int> lockUntilStable(const std::function<QList<int>()>& wanted);
+
+    // muluId and every catalogue below it; empty when there is no such catalogue.
+    QList<int> subtree(int muluId);
 
     // True when candidateId is the parent, grandparent and so on of muluId.
     bool isAncestor(int muluId, int candidateId);

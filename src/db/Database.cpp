@@ -15,7 +15,8 @@ Database::Database(const DbUrl& url, const QString& connectionName)
         throw DbError(QStringLiteral("database driver %1 is not installed").arg(m_dialect->driverName()));
     if (url.engine == Engine::SQLite) {
         db.setDatabaseName(url.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DefaultCommandTimeoutSeconds * 1000));
     } else {
         db.setHostName(url.host);
         db.setPort(url.port);
@@ -24,7 +25,10 @@ Database::Database(const DbUrl& url, const QString& connectionName)
             db.setUserName(url.user);
             db.setPassword(url.password);
         }
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds));
+        QString options = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
+        if (!url.sslMode.isEmpty())
+            options += QStringLiteral(";sslmode=") + url.sslMode;
+        db.setConnectOptions(options);
     }
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -70,6 +74,32 @@ void Database::applyPragmas()
         execDdl(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
         execDdl(QStringLiteral("SET client_min_messages TO warning"));
+    }
+    setCommandTimeout(DefaultCommandTimeoutSeconds);
+}
+
+void Database::setCommandTimeout(int seconds)
+{
+    seconds = qMax(0, seconds);
+    const int lockWait =
+        seconds == 0 ? DefaultCommandTimeoutSeconds : qMin(seconds, DefaultCommandTimeoutSeconds);
+    for (const SqlStatement& s : m_dialect->timeoutStatements(seconds * 1000, lockWait * 1000))
+        exec(s.sql, s.values);
+    m_commandTimeout = seconds;
+}
+
+CommandTimeout::CommandTimeout(Database& db, int seconds) : m_db(db), m_previous(db.commandTimeout())
+{
+    m_db.setCommandTimeout(seconds);
+}
+
+CommandTimeout::~CommandTimeout()
+{
+    try {
+        m_db.setCommandTimeout(m_previous);
+    } catch (const DbError&) {
+        // The connection is gone, or its transaction failed and the rollback undoes the change.
+        m_db.m_commandTimeout = m_previous;
     }
 }
 

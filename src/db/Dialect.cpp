@@ -17,6 +17,19 @@ public:
         return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" LIKE ?"); }
+    // A deferred transaction that reads first and writes later fails at once ("database is locked")
+    // when another connection committed in between; an immediate one waits through the busy time-out.
+    QString beginTransaction(bool write) const override
+    {
+        return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    }
+    QString lockRows() const override { return {}; }
+
+    QList<SqlStatement> timeoutStatements(int, int lockWaitMs) const override
+    {
+        // A pragma takes no bound values; the number is made here.
+        return {{QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs), {}}};
+    }
 
     SqlCondition containsText(int courseId, const QString& alias, FullText::Column column,
                               const QString& term) const override
@@ -71,6 +84,16 @@ public:
                               "AND tablename = lower(?)");
     }
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
+    QString beginTransaction(bool) const override { return QStringLiteral("BEGIN"); }
+    QString lockRows() const override { return QStringLiteral(" FOR UPDATE"); }
+
+    QList<SqlStatement> timeoutStatements(int runMs, int lockWaitMs) const override
+    {
+        // Like SET, but with bound values; undone with the transaction when one is open and rolls back.
+        const QString set = QStringLiteral("SELECT set_config(?, ?, false)");
+        return {{set, {QStringLiteral("statement_timeout"), QString::number(runMs)}},
+                {set, {QStringLiteral("lock_timeout"), QString::number(lockWaitMs)}}};
+    }
 
     SqlCondition containsText(int, const QString& alias, FullText::Column column,
                               const QString& term) const override

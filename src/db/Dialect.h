@@ -16,6 +16,13 @@ struct SqlCondition
     QVariantList values;
 };
 
+// A whole statement and the values its '?' marks take, in order.
+struct SqlStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
 // Everything that differs between the two engines. No other code knows which engine it talks to.
 class Dialect
 {
@@ -40,6 +47,18 @@ public:
     virtual QString createTempTable(const QString& name, const QString& columnsDdl) const;
     // Case-insensitive substring match of column against a bound pattern.
     virtual QString likeInsensitive(const QString& column) const = 0;
+
+    // The statements that limit, for the rest of the session, how long one statement may run (runMs, 0 for
+    // no limit) and how long it may wait for a row or table another connection holds (lockWaitMs, more
+    // than 0). SQLite cannot stop a running statement: only its waits are limited.
+    virtual QList<SqlStatement> timeoutStatements(int runMs, int lockWaitMs) const = 0;
+    // The statement that begins a transaction. A write transaction takes the engine's write lock at once
+    // where the engine has one (SQLite), so that it waits its turn instead of failing half-way when
+    // another client wrote first; a reading one shares the database with writers.
+    virtual QString beginTransaction(bool write) const = 0;
+    // Appended to a SELECT: locks the rows it returns until the transaction ends. Empty where a write
+    // transaction already holds the whole database (SQLite).
+    virtual QString lockRows() const = 0;
 
     // A condition on a row of the course's question table (named alias in the statement) that holds when
     // the plain text of column contains term exactly as given, Latin letters in either case; '%', '_'

@@ -125,6 +125,48 @@ void migrationStatisticsIndex(Database& db)
     }
 }
 
+// Login names become unique (an empty name means none; such users log in by account number). Where
+// several users share a name, none of them could log in by it unless all but one were hidden, so it
+// stays with the one user who can (the lowest active account, else the lowest account) and the others
+// get the name with "#" and their account number appended, shortened to fit, so that nobody loses
+// information and the administrator can tell what happened. Account numbers still log them in.
+void migrationUniqueLoginNames(Database& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT s.SAccount, s.ACCOUNTNAME FROM STUDENTLIST s WHERE s.ACCOUNTNAME <> '' AND EXISTS "
+        "(SELECT 1 FROM STUDENTLIST o WHERE o.ACCOUNTNAME = s.ACCOUNTNAME AND o.SAccount <> s.SAccount) "
+        "ORDER BY s.ACCOUNTNAME, CASE WHEN s.REMARK = 0 THEN 0 ELSE 1 END, s.SAccount"));
+    QList<std::pair<int, QString>> renames;
+    QString previous;
+    bool first = true;
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (first || name != previous)
+            previous = name; // this one keeps it
+        else
+            renames.append({q.value(0).toInt(), name});
+        first = false;
+    }
+    q.finish();
+    for (const auto& [account, name] : renames) {
+        const QString suffix = QStringLiteral("#%1").arg(account);
+        QString renamed = name.left(LoginNameMaxLength - suffix.size()) + suffix;
+        // Taken already (by a name that happens to look like this): number it until it is free.
+        for (int n = 2;
+             db.scalar(QStringLiteral("SELECT count(*) FROM STUDENTLIST WHERE ACCOUNTNAME = ?"), {renamed})
+                 .toInt() > 0;
+             ++n) {
+            const QString more = QStringLiteral("#%1-%2").arg(account).arg(n);
+            renamed = name.left(LoginNameMaxLength - more.size()) + more;
+        }
+        db.exec(QStringLiteral("UPDATE STUDENTLIST SET ACCOUNTNAME = ? WHERE SAccount = ?"),
+                {renamed, account});
+    }
+    db.execDdl(
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS STUDENTLIST_login ON STUDENTLIST (ACCOUNTNAME) "
+                       "WHERE ACCOUNTNAME <> ''"));
+}
+
 bool columnExists(Database& db, const QString& table, const QString& column)
 {
     const QString sql =
@@ -157,8 +199,9 @@ void migrationExamAttempts(Database& db)
 const std::vector<std::function<void(Database&)>>& migrations()
 {
     static const std::vector<std::function<void(Database&)>> steps = {
-        migrationInitial, migrationFullText, migrationStatisticsIndex, migrationExamAttempts};
-    static_assert(CurrentVersion == 4, "add the step to the list");
+        migrationInitial, migrationFullText, migrationStatisticsIndex, migrationUniqueLoginNames,
+        migrationExamAttempts};
+    static_assert(CurrentVersion == 5, "add the step to the list");
     return steps;
 }
 
@@ -192,11 +235,16 @@ State state(Database& db)
 void create(Database& db)
 {
     Transaction tx(db);
+    createInTransaction(db);
+    tx.commit();
+}
+
+void createInTransaction(Database& db)
+{
     db.execDdl(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
     for (const auto& step : migrations())
         step(db);
     setVersion(db, CurrentVersion);
-    tx.commit();
 }
 
 int migrate(Database& db)

@@ -9,7 +9,10 @@ class Database;
 // The global schema, versioned by numbered migrations kept in schema_version.
 namespace Schema {
 
-inline constexpr int CurrentVersion = 4;
+inline constexpr int CurrentVersion = 5;
+
+// The longest login name (STUDENTLIST.ACCOUNTNAME).
+inline constexpr int LoginNameMaxLength = 50;
 
 enum class State
 {
@@ -25,6 +28,8 @@ int version(Database& db);
 
 // Creates the whole schema in an empty database, in one transaction.
 void create(Database& db);
+// The same in the caller's transaction, for a caller that writes more that must go with it.
+void createInTransaction(Database& db);
 // Runs the missing migrations, each in its own transaction. Returns the number of steps run.
 int migrate(Database& db);
 

@@ -1,14 +1,16 @@
 #include "db/Transaction.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace korvo::db {
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db, Mode mode) : m_db(db)
 {
-    QSqlDatabase h = m_db.handle();
-    if (!h.transaction())
-        throw DbError(QStringLiteral("cannot begin a transaction"), h.lastError());
+    // Begun by statement: the driver's own begin is always a deferred one on SQLite.
+    QSqlQuery begin(m_db.handle());
+    if (!begin.exec(m_db.dialect().beginTransaction(mode == Mode::Writing)))
+        throw DbError(QStringLiteral("cannot begin a transaction"), begin.lastError());
     m_open = true;
 }
 

@@ -5,10 +5,22 @@
 namespace korvo::db {
 
 // Begins a transaction; commit() ends it, leaving the scope without commit() rolls it back.
+//
+// A transaction writes unless it says otherwise. On SQLite a writing transaction takes the database's
+// write lock when it begins, waiting through the busy time-out while another client writes, so its
+// checks and its writes see the same rows and it never fails half-way with "database is locked".
+// Reading is for long reads that write nothing to the shared tables (an export): it does not keep
+// other clients from writing meanwhile.
 class Transaction
 {
 public:
-    explicit Transaction(Database& db);
+    enum class Mode
+    {
+        Writing,
+        Reading,
+    };
+
+    explicit Transaction(Database& db, Mode mode = Mode::Writing);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,6 +1,9 @@
 #include "db/UserStore.h"
 
 #include "db/Database.h"
+#include "db/Schema.h"
+
+#include <limits>
 
 namespace korvo::db {
 
@@ -9,8 +12,68 @@ bool UserStore::accountExists(int account)
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM STUDENTLIST WHERE SAccount = ?"), {account}).toInt() > 0;
 }
 
+UserProblem UserStore::valueProblem(const UserRow& u)
+{
+    if (u.account < 0)
+        return UserProblem::NegativeAccount;
+    if (u.accountName.toUcs4().size() > Schema::LoginNameMaxLength)
+        return UserProblem::LoginTooLong;
+    return UserProblem::None;
+}
+
+UserProblem UserStore::clash(const UserRow& u)
+{
+    if (accountExists(u.account))
+        return UserProblem::AccountTaken;
+    if (u.accountName.isEmpty())
+        return UserProblem::None;
+    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM STUDENTLIST WHERE ACCOUNTNAME = ?"), {u.accountName})
+            .toInt() > 0)
+        return UserProblem::LoginTaken;
+    // Compared as the login compares them: a typed number names the account of that value.
+    bool isNumber = false;
+    const qint64 number = u.accountName.toLongLong(&isNumber);
+    if (isNumber && number >= 0 && number <= std::numeric_limits<qint32>::max() && accountExists(int(number)))
+        return UserProblem::LoginIsAccount;
+    QSqlQuery digits =
+        m_db.exec(QStringLiteral("SELECT ACCOUNTNAME FROM STUDENTLIST WHERE ACCOUNTNAME LIKE ?"),
+                  {QStringLiteral("%") + QString::number(u.account) + QStringLiteral("%")});
+    while (digits.next()) {
+        const qint64 named = digits.value(0).toString().toLongLong(&isNumber);
+        if (isNumber && named == u.account)
+            return UserProblem::AccountIsLogin;
+    }
+    return UserProblem::None;
+}
+
+QString UserStore::describe(UserProblem problem, const UserRow& u)
+{
+    switch (problem) {
+    case UserProblem::None:
+        return {};
+    case UserProblem::NegativeAccount:
+        return QStringLiteral("account numbers are 0 or more");
+    case UserProblem::LoginTooLong:
+        return QStringLiteral("login names have at most %1 characters").arg(Schema::LoginNameMaxLength);
+    case UserProblem::AccountTaken:
+        return QStringLiteral("account %1 already exists").arg(u.account);
+    case UserProblem::LoginTaken:
+        return QStringLiteral("login name '%1' is taken").arg(u.accountName);
+    case UserProblem::LoginIsAccount:
+        return QStringLiteral("login name '%1' is another user's account number").arg(u.accountName);
+    case UserProblem::AccountIsLogin:
+        return QStringLiteral("account %1 is another user's login name").arg(u.account);
+    }
+    return {};
+}
+
 void UserStore::addUser(const UserRow& u)
 {
+    UserProblem problem = valueProblem(u);
+    if (problem == UserProblem::None)
+        problem = clash(u);
+    if (problem != UserProblem::None)
+        throw DbError(describe(problem, u));
     m_db.exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SName, SPws, SDep, JiaoKao, Yuejuan, "
                              "ChengjiCaxun, Zhurengong, Zhuangong, Zonggong, ZhurengongSA, REMARK, gamecount) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),

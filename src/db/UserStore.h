@@ -31,6 +31,19 @@ struct CourseRights
     bool updateSjMulu = false;
 };
 
+// Why a user cannot be added as given.
+enum class UserProblem
+{
+    None,
+    NegativeAccount, // account numbers are 0 or more
+    LoginTooLong,    // longer than Schema::LoginNameMaxLength characters
+    AccountTaken,
+    LoginTaken,     // another user has this login name
+    LoginIsAccount, // the login name is another user's account number: typed at the login, it would name two
+                    // users
+    AccountIsLogin, // the account number is another user's login name: the same from the other side
+};
+
 // Users, departments and their course rights.
 class UserStore
 {
@@ -38,7 +51,14 @@ public:
     explicit UserStore(Database& db) : m_db(db) {}
 
     bool accountExists(int account);
-    // Inserts the user; throws DbError (for example when the account is taken).
+    // What is wrong with the values themselves (nothing to look up).
+    static UserProblem valueProblem(const UserRow& user);
+    // How the user would clash with the users there are.
+    UserProblem clash(const UserRow& user);
+    // One line saying what is wrong, for messages.
+    static QString describe(UserProblem problem, const UserRow& user);
+    // Inserts the user after both checks; throws DbError with the problem's text when one fails, or when
+    // the statement fails (another client took the account or name meanwhile).
     void addUser(const UserRow& user);
     // Sets or replaces the user's rights on one course.
     void setCourseRights(int account, int courseId, const CourseRights& rights);

@@ -26,25 +26,28 @@ qint64 wholeNumber(const QVariant& value, const QString& what)
 
 QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
 {
-    int at[5];
-    for (int i = 0; i < 5; ++i) {
-        at[i] = reader.columnIndex(Columns[i]);
-        // The child column is not needed: the rows tell which catalogues have sub-catalogues.
-        if (at[i] < 0 && Columns[i] != QLatin1String("child"))
-            damaged(QStringLiteral("no column %1").arg(Columns[i]));
+    // The child column is not needed: the rows tell which catalogues have sub-catalogues. The password
+    // column is not needed either.
+    const QStringList needed = {Columns[0], Columns[1], Columns[3]};
+    int at[3];
+    for (int i = 0; i < 3; ++i) {
+        at[i] = reader.columnIndex(needed[i]);
+        if (at[i] < 0)
+            damaged(QStringLiteral("no column %1").arg(needed[i]));
     }
+    const QList<bool> keep = reader.keeping(needed);
 
     QList<BankArchiveCatalogue> rows;
     QHash<qint64, int> indexOf;
     QVariantList values;
-    while (reader.next(values)) {
+    while (reader.next(values, keep)) {
         if (rows.size() >= MaxCatalogues)
             damaged(QStringLiteral("more than %1 catalogues").arg(MaxCatalogues));
         BankArchiveCatalogue c;
         c.oldId =
             wholeNumber(values[at[0]], QStringLiteral("row %1 has no catalogue id").arg(rows.size() + 1));
         c.oldParent =
-            wholeNumber(values[at[3]], QStringLiteral("row %1 has no parent id").arg(rows.size() + 1));
+            wholeNumber(values[at[2]], QStringLiteral("row %1 has no parent id").arg(rows.size() + 1));
         if (c.oldId == 0 || indexOf.contains(c.oldId))
             damaged(QStringLiteral("catalogue id %1 is 0 or appears twice").arg(c.oldId));
         const QVariant& name = values[at[1]];
@@ -53,12 +56,6 @@ QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
             if (!text)
                 damaged(QStringLiteral("catalogue %1 has no name").arg(c.oldId));
             c.name = *text;
-        }
-        if (!values[at[4]].isNull()) {
-            const std::optional<QVariant> pws = TableFile::convert(values[at[4]], TableFile::Type::Text);
-            if (!pws)
-                damaged(QStringLiteral("catalogue %1 has no valid password column").arg(c.oldId));
-            c.pws = pws->toString();
         }
         indexOf.insert(c.oldId, int(rows.size()));
         rows.append(std::move(c));

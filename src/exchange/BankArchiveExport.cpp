@@ -92,7 +92,7 @@ BankArchiveExport::Outcome BankArchiveExport::exportCatalogues(const QList<int>&
     try {
         // The reads share one transaction. It is never committed: rolling it back also removes the
         // id table, on both engines.
-        db::Transaction tx(m_db);
+        db::Transaction tx(m_db, db::Transaction::Mode::Reading);
         const QString idTable = db::CatalogueTempTableName::make().identifier;
         m_db.createTempTable(idTable, QStringLiteral("MULU_ID INTEGER"));
         const QList<CatalogueRow> rows = readCatalogues(idTable, catalogueIds);
@@ -116,7 +116,7 @@ BankArchiveExport::Outcome BankArchiveExport::exportCatalogues(const QList<int>&
         out.detail = e.text();
         return out;
     }
-    if (!pack(work.path(), archivePath, out.detail))
+    if (!pack(work.path(), archivePath, out))
         return out;
     out.result = Result::Done;
     out.message = BankArchiveTexts::ExportSucceeded;
@@ -238,7 +238,7 @@ int BankArchiveExport::writeQuestions(const QString& path, const QString& idTabl
     return done;
 }
 
-bool BankArchiveExport::pack(const QString& folder, const QString& archivePath, QString& detail)
+bool BankArchiveExport::pack(const QString& folder, const QString& archivePath, Outcome& out)
 {
     archive::TBackupFile backup;
     backup.setBackupTitle(BankArchiveTexts::Title);
@@ -259,7 +259,8 @@ bool BankArchiveExport::pack(const QString& folder, const QString& archivePath, 
     }
     if (backup.backupItems(items, archivePath))
         return true;
-    detail = backup.lastErrorText() + QStringLiteral(": ") + backup.errorDetail();
+    out.archiveError = backup.lastErrorText();
+    out.detail = backup.lastErrorText() + QStringLiteral(": ") + backup.errorDetail();
     return false;
 }
 

@@ -32,6 +32,7 @@ public:
     {
         Result result = Result::Failed;
         QString message; // for the user: the success or failure text
+        QString archiveError; // the archive's own error text ("Cannot write to archive"), said first
         QString detail;  // what exactly failed, for logs and the command line
         int catalogues = 0;
         int questions = 0;
@@ -58,7 +59,7 @@ private:
     QList<CatalogueRow> readCatalogues(const QString& idTable, const QList<int>& catalogueIds);
     void writeCatalogues(const QString& path, const QList<CatalogueRow>& rows);
     int writeQuestions(const QString& path, const QString& idTable, qint64 total);
-    bool pack(const QString& folder, const QString& archivePath, QString& detail);
+    bool pack(const QString& folder, const QString& archivePath, Outcome& out);
     void report(BankArchiveProgress::Stage stage, qint64 done, qint64 total);
 
     db::Database& m_db;

@@ -1,14 +1,14 @@
 #include "exchange/BankArchiveImport.h"
 
+#include "archive/TBackupFile.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "exchange/BankArchiveCatalogues.h"
 #include "exchange/BankArchiveTexts.h"
+#include "exchange/StoredDocumentCheck.h"
 #include "exchange/TableFileError.h"
 #include "exchange/TableFileReader.h"
-#include "archive/TBackupFile.h"
-#include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueRights.h"
 
 #include <QDateTime>
@@ -55,6 +55,22 @@ std::optional<qint64> wholeNumber(const QVariant& value)
         return std::nullopt;
     return v->toLongLong();
 }
+
+TableFileReader::Limits readLimits()
+{
+    TableFileReader::Limits limits;
+    limits.maxValueSize = BankArchiveImport::MaxValueSize;
+    limits.maxRowSize = BankArchiveImport::MaxRowSize;
+    return limits;
+}
+
+// A question whose stored document does not open is refused with the import: it would fail every
+// later view and output of it.
+struct DamagedDocument
+{
+    QString message;
+    QString detail;
+};
 
 qint64 valueBytes(const QVariant& v)
 {
@@ -103,6 +119,12 @@ BankArchiveImport::Outcome BankArchiveImport::importFile(const QString& archiveP
         out.message = BankArchiveTexts::WrongFile;
         out.detail = info ? QStringLiteral("the archive's title is \"%1\"").arg(info->title)
                           : QStringLiteral("%1: %2").arg(probe.lastErrorText(), probe.errorDetail());
+        if (!info) {
+            out.archiveError = probe.lastErrorText();
+            // A file that cannot be opened at all ends the import with the archive's error alone.
+            if (probe.lastError() == archive::CannotReadArchive)
+                out.message.clear();
+        }
         return out;
     }
 
@@ -118,7 +140,7 @@ BankArchiveImport::Outcome BankArchiveImport::importFile(const QString& archiveP
     try {
         QFile catalogueFile(work.filePath(BankArchiveTexts::CataloguesFile));
         openForReading(catalogueFile);
-        TableFileReader catalogueReader(catalogueFile);
+        TableFileReader catalogueReader(catalogueFile, readLimits());
         QList<BankArchiveCatalogue> catalogues = BankArchiveCatalogues::read(catalogueReader);
 
         const QString questionsPath = work.filePath(BankArchiveTexts::QuestionsFile);
@@ -135,12 +157,11 @@ BankArchiveImport::Outcome BankArchiveImport::importFile(const QString& archiveP
                              .arg(m_courseId);
             return out;
         }
-        // Passwords that older databases kept in the clear are hashed before they are stored (and
-        // before the transaction: hashing takes its time).
-        for (BankArchiveCatalogue& c : catalogues)
-            if (questionbank::CatalogueLock::needsRehash(c.pws))
-                c.pws = questionbank::CatalogueLock::storedForm(c.pws);
         write(questionsPath, catalogues, checked, out);
+    } catch (const DamagedDocument& e) {
+        out.message = e.message;
+        out.detail = e.detail;
+        return out;
     } catch (const TableFileError& e) {
         out.detail = e.text();
         return out;
@@ -183,6 +204,8 @@ bool BankArchiveImport::unpack(const QString& archivePath, const QString& folder
         report(BankArchiveProgress::Stage::Unpacking, percent, 100);
     });
     if (!backup.restore(archivePath, folder)) {
+        if (backup.lastError() != archive::NoError)
+            out.archiveError = backup.lastErrorText();
         out.detail = backup.lastError() != archive::NoError
                          ? QStringLiteral("%1: %2").arg(backup.lastErrorText(), backup.errorDetail())
                          : QStringLiteral("the archive cannot be read");
@@ -207,19 +230,25 @@ BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path
     QFile file(path);
     openForReading(file);
     const qint64 size = file.size();
-    TableFileReader reader(file);
+    TableFileReader reader(file, readLimits());
     const int muluAt = reader.columnIndex(QStringLiteral("MULU_ID"));
     const int txAt = reader.columnIndex(QStringLiteral("TX"));
     if (muluAt < 0 || txAt < 0)
         damaged(QStringLiteral("no MULU_ID or TX column"));
 
-    // Only the catalogue and the type are held; documents are read past.
-    QList<bool> keep(reader.columns().size(), false);
-    keep[muluAt] = keep[txAt] = true;
+    // The catalogue, the type and the two documents are held, one row at a time; the rest (the web
+    // copies among it) is read past.
+    const QList<QPair<QString, QString>> documents = {{QStringLiteral("ST_NR"), QStringLiteral("题目")},
+                                                      {QStringLiteral("ST_DA"), QStringLiteral("答案")}};
+    QList<bool> keep = reader.keeping(
+        {QStringLiteral("MULU_ID"), QStringLiteral("TX"), documents[0].first, documents[1].first});
     Checked checked;
     for (const TableFile::Column& c : reader.columns())
         checked.columns << c.name;
     QVariantList values;
+    // A document that does not open is said once the whole table has been read and found intact: a
+    // damaged table is a damaged table, whatever it breaks first.
+    std::optional<DamagedDocument> damagedDocument;
     report(BankArchiveProgress::Stage::Checking, 0, size);
     while (reader.next(values, keep)) {
         const std::optional<qint64> mulu = wholeNumber(values[muluAt]);
@@ -232,8 +261,21 @@ BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path
                 damaged(QStringLiteral("question row %1 has no valid type").arg(reader.rowsRead()));
             checked.types.insert(*tx);
         }
+        for (const auto& [column, kind] : documents) {
+            const int at = reader.columnIndex(column);
+            if (damagedDocument || at < 0 || values[at].isNull())
+                continue;
+            if (const std::optional<QString> problem = StoredDocumentCheck::problem(values[at].toByteArray()))
+                damagedDocument =
+                    DamagedDocument{BankArchiveTexts::damagedDocument(reader.rowsRead(), kind, *problem),
+                                    QStringLiteral("question row %1: the %2 document does not open: %3")
+                                        .arg(reader.rowsRead())
+                                        .arg(column, *problem)};
+        }
         report(BankArchiveProgress::Stage::Checking, reader.position(), size);
     }
+    if (damagedDocument)
+        throw *damagedDocument;
     checked.rows = reader.rowsRead();
     report(BankArchiveProgress::Stage::Checking, size, size);
     return checked;
@@ -289,9 +331,17 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
 
     QFile file(questionsPath);
     openForReading(file);
-    TableFileReader reader(file);
+    TableFileReader reader(file, readLimits());
     const int muluAt = reader.columnIndex(QStringLiteral("MULU_ID"));
+    // Only what is written is held: a column the course's table lacks is streamed past.
+    QList<bool> keep(reader.columns().size(), false);
+    keep[muluAt] = true;
+    for (int at : columns.fileIndex)
+        keep[at] = true;
 
+    // One batch of documents may take longer to write than a window's statement may; a lock held by
+    // another client still ends the import after the usual wait.
+    const db::CommandTimeout longWork(m_db, db::Database::LongWorkTimeoutSeconds);
     // The first statement of the transaction writes: on SQLite it then waits for another writer
     // instead of failing on a snapshot that another import has made old.
     db::Transaction tx(m_db);
@@ -302,8 +352,7 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
         const int id =
             int(m_db.insert(QStringLiteral("INSERT INTO ") + mulu +
                                 QStringLiteral(" (MULU_NAME, ID_PARENT, CHILD, PWS) VALUES (?, ?, ?, ?)"),
-                            {c.name, parent, c.hasChildren, c.pws.isEmpty() ? QStringLiteral("") : c.pws},
-                            QStringLiteral("MULU_ID")));
+                            {c.name, parent, c.hasChildren, QStringLiteral("")}, QStringLiteral("MULU_ID")));
         questionbank::QuestionCatalogueRights::writeCreatorRights(m_db, m_courseId, m_userAccount, id);
         newIds.insert(c.oldId, id);
         created << id;
@@ -330,7 +379,7 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
     int done = 0;
     QVariantList values;
     report(BankArchiveProgress::Stage::WritingQuestions, 0, checked.rows);
-    while (reader.next(values)) {
+    while (reader.next(values, keep)) {
         const std::optional<qint64> old = wholeNumber(values[muluAt]);
         const auto target = old ? newIds.constFind(*old) : newIds.constEnd();
         if (target == newIds.constEnd())

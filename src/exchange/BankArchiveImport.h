@@ -21,9 +21,9 @@ struct BankArchiveCatalogue;
 // anything written: every catalogue, its creator rights and every question in one transaction, so an
 // import either arrives whole or leaves the database as it was. Catalogue and question ids are new;
 // the old ids are mapped to the new ones in memory, and each question goes to the new id of its own
-// catalogue. Nothing is staged in a shared table, so imports on several connections at once do not
-// meet. Questions are written in batches of rows from the file as it is read: memory stays at a
-// batch, whatever the size of the bank.
+// catalogue. Every stored document must open, and imported catalogues carry no access password. Nothing is
+// staged in a shared table, so imports on several connections at once do not meet. Questions are written in
+// batches of rows from the file as it is read: memory stays at a batch, whatever the size of the bank.
 class BankArchiveImport
 {
 public:
@@ -37,7 +37,8 @@ public:
     struct Outcome
     {
         Result result = Result::Failed;
-        QString message;         // for the user
+        QString message;         // for the user ("" when the archive's own error says all)
+        QString archiveError;    // the archive's own error text ("Invalid archive type"), said first
         QString detail;          // what exactly failed, for logs and the command line
         QList<int> catalogueIds; // the new catalogues, parents first
         int questions = 0;
@@ -51,6 +52,11 @@ public:
     void setBatchSize(int questions) { m_batchSize = qMax(1, questions); }
     static constexpr int DefaultBatchSize = 32;
     static constexpr qint64 MaxBatchBytes = 8 * 1024 * 1024;
+    // Bounds on what one row of the archive's tables may hold: a value (a document, the largest part
+    // a document may carry) and the columns of one question that are kept. Columns the course's
+    // table lacks are streamed past unread.
+    static constexpr qint64 MaxValueSize = qint64(128) << 20;
+    static constexpr qint64 MaxRowSize = qint64(256) << 20;
 
     Outcome importFile(const QString& archivePath);
 

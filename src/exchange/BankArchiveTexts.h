@@ -27,5 +27,13 @@ inline const QString Importing = QStringLiteral("正在导入试题，请稍等:
 inline const QString TypesMismatch = QStringLiteral("导入试题目录题型不对应，请检查！");
 inline const QString ImportSucceeded = QStringLiteral("导入成功！");
 inline const QString ImportFailed = QStringLiteral("导入出错！");
+// A stored document of the archive does not open; kind is "题目" or "答案", problem the document's
+// own message.
+inline QString damagedDocument(qint64 question, const QString& kind, const QString& problem)
+{
+    return QStringLiteral("导入出错！文件中第%1道试题的%2文档无法打开，没有导入任何内容。\n%3")
+        .arg(question)
+        .arg(kind, problem);
+}
 
 } // namespace korvo::exchange::BankArchiveTexts

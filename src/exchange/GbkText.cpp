@@ -1,6 +1,7 @@
 #include "exchange/GbkText.h"
 
-#include <QStringDecoder>
+#include "archive/GbkCodec.h"
+
 #include <QStringEncoder>
 
 namespace korvo::exchange {
@@ -9,8 +10,7 @@ namespace {
 
 bool haveGbk()
 {
-    static const bool valid = QStringEncoder("GBK").isValid();
-    return valid;
+    return archive::GbkCodec::available();
 }
 
 } // namespace
@@ -39,8 +39,7 @@ QByteArray GbkText::encode(const QString& text)
 QString GbkText::afterBytes(const QString& text, int count)
 {
     if (haveGbk()) {
-        QStringDecoder decoder("GBK");
-        return decoder.decode(encode(text).mid(count));
+        return archive::GbkCodec::decode(encode(text).mid(count));
     }
     int bytes = 0;
     int i = 0;

@@ -34,5 +34,12 @@ inline const QString BlankLinesB = QStringLiteral(
 
 // Writing.
 inline const QString WriteFailed = QStringLiteral("写入新试题失败！");
+// The questions' documents and web copies would pass the stored-size limit (in bytes).
+inline QString tooLarge(qint64 limit)
+{
+    return QStringLiteral("导入的试题文档及其网页副本将超过%1MB的上限，没有导入任何试题。"
+                          "请拆分文档或减少重复的图片后再导入。")
+        .arg((limit + (1 << 20) - 1) >> 20);
+}
 
 } // namespace korvo::exchange::ImportTexts

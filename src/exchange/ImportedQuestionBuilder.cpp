@@ -1,11 +1,11 @@
 #include "exchange/ImportedQuestionBuilder.h"
 
+#include "questionbank/NrText.h"
 #include "word/BodyUnits.h"
 #include "word/DocumentText.h"
 #include "word/DocxPackage.h"
 #include "word/MhtmlWriter.h"
 #include "word/UnitTransfer.h"
-#include "questionbank/QuestionSaver.h"
 
 namespace korvo::exchange {
 
@@ -46,8 +46,8 @@ ImportedQuestion ImportedQuestionBuilder::build(const PlannedQuestion& planned, 
     QString first;
     q.questionDocx =
         documentOf(planned.questionFirst, planned.questionCount, &q.questionWeb, &q.questionPlain, &first);
-    // Stored the way the question editor stores it, so lists and searches read one form.
-    q.nrText = questionbank::QuestionSaver::nrText(first);
+    // Stored the way the question editor stores it.
+    q.nrText = questionbank::NrText::fromFirstParagraph(first);
     q.answerDocx =
         documentOf(planned.answerFirst, planned.answerCount, &q.answerWeb, &q.answerPlain, nullptr);
     return q;

@@ -3,6 +3,7 @@
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "exchange/CourseParameterIds.h"
+#include "word/BodyUnits.h"
 #include "word/DocumentBuilder.h"
 
 #include <QList>
@@ -28,6 +29,14 @@ void insertStored(word::DocumentBuilder& builder, const QByteArray& bytes)
         return;
     word::DocxPackage doc = word::DocxPackage::fromBytes(bytes);
     builder.insertDocument(doc);
+}
+
+// A question that continued its number's paragraph leaves the cursor at its end; what follows starts
+// in a paragraph of its own, as after a question inserted into an empty paragraph.
+void leaveNumberedQuestion(word::DocumentBuilder& builder)
+{
+    if (!word::BodyUnits::isBlank(builder.currentParagraph()))
+        builder.typeParagraph();
 }
 
 } // namespace
@@ -57,9 +66,15 @@ QString QuestionOutput::parameterLine(OutputLayout layout, const QuestionParamet
 
 std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout layout)
 {
+    return build(QList<int>{muluId}, layout, false);
+}
+
+std::optional<word::DocxPackage> QuestionOutput::build(const QList<int>& muluIds, OutputLayout layout,
+                                                       bool numbered)
+{
     const QString table = db::courseTable(db::CourseTable::Stid, m_courseId);
     QList<Row> rows;
-    {
+    for (int muluId : muluIds) {
         QSqlQuery q =
             m_db.exec(QStringLiteral("SELECT ST_ID, TX, NANDU, ZHISHI, ZHONGYAO, ANSWERCOUNT FROM ") + table +
                           QStringLiteral(" WHERE MULU_ID = ? ORDER BY ST_ID"),
@@ -81,6 +96,7 @@ std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout 
     builder.typeParagraph();
     builder.typeParagraph();
     // One question's documents at a time: a large catalogue is never held in memory twice.
+    int number = 0;
     for (const Row& r : rows) {
         QSqlQuery q = m_db.exec(
             QStringLiteral("SELECT ST_NR, ST_DA FROM ") + table + QStringLiteral(" WHERE ST_ID = ?"), {r.id});
@@ -89,8 +105,12 @@ std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout 
         const QByteArray question = q.value(0).toByteArray();
         const QByteArray answer = q.value(1).toByteArray();
         q.finish();
+        const QString numberText = numbered ? QStringLiteral("%1. ").arg(++number) : QString();
         if (layout == OutputLayout::Plain) {
+            builder.typeText(numberText);
             insertStored(builder, question);
+            if (numbered)
+                leaveNumberedQuestion(builder);
             builder.typeText(QStringLiteral("答案："));
             insertStored(builder, answer);
             builder.typeParagraph();
@@ -99,7 +119,10 @@ std::optional<word::DocxPackage> QuestionOutput::build(int muluId, OutputLayout 
         builder.typeText(parameterLine(layout, r.parameters));
         builder.typeParagraph();
         builder.typeParagraph();
+        builder.typeText(numberText);
         insertStored(builder, question);
+        if (numbered)
+            leaveNumberedQuestion(builder);
         builder.typeParagraph();
         insertStored(builder, answer);
         builder.typeParagraph();

@@ -4,6 +4,7 @@
 #include "exchange/QuestionParameters.h"
 #include "word/DocxPackage.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     // The document, or nothing when the catalogue holds no questions. Throws word::WordError when a
     // stored document cannot be read, db::DbError on database failures.
     std::optional<word::DocxPackage> build(int muluId, OutputLayout layout);
+    // The same over several catalogues, their questions one after the other in the order given; with
+    // numbered, each question starts with its number ("1. ") counted through the whole document.
+    std::optional<word::DocxPackage> build(const QList<int>& muluIds, OutputLayout layout, bool numbered);
 
     static QString parameterLine(OutputLayout layout, const QuestionParameters& parameters);
 
@@ -43,6 +47,8 @@ public:
         QStringLiteral("由于题型个数超过9个，建议使用“试题带参数输出修正”功能！");
     static inline const QString TooFewTypesText =
         QStringLiteral("由于题型个数小于9个，建议使用“试题带参数输出”功能！");
+    // Said by the command line when the catalogues hold no question (the window says nothing).
+    static inline const QString NothingToWriteText = QStringLiteral("所选目录中没有试题，没有输出文档！");
 
 private:
     db::Database& m_db;

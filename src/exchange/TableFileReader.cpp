@@ -36,6 +36,15 @@ int TableFileReader::columnIndex(const QString& name) const
     return -1;
 }
 
+QList<bool> TableFileReader::keeping(const QStringList& names) const
+{
+    QList<bool> keep(m_columns.size(), false);
+    for (const QString& name : names)
+        if (const int at = columnIndex(name); at >= 0)
+            keep[at] = true;
+    return keep;
+}
+
 bool TableFileReader::next(QVariantList& values)
 {
     return readRow(values, nullptr);
@@ -93,6 +102,7 @@ bool TableFileReader::readRow(QVariantList& values, const QList<bool>* keep)
         throw TableFileError(QStringLiteral("the table has more than %1 rows").arg(m_limits.maxRows));
 
     values.resize(m_columns.size());
+    qint64 keptBytes = 0;
     for (int i = 0; i < m_columns.size(); ++i) {
         const TableFile::Column& column = m_columns[i];
         const bool kept = !keep || (i < keep->size() && keep->at(i));
@@ -135,6 +145,11 @@ bool TableFileReader::readRow(QVariantList& values, const QList<bool>* keep)
                                          .arg(what)
                                          .arg(length)
                                          .arg(m_limits.maxValueSize));
+            keptBytes += kept ? length : 0;
+            if (keptBytes > m_limits.maxRowSize)
+                throw TableFileError(QStringLiteral("row %1 holds more than %2 bytes")
+                                         .arg(m_rows + 1)
+                                         .arg(m_limits.maxRowSize));
             if (!kept) {
                 const qint64 left = bytesLeft();
                 if (left >= 0 && length > left)

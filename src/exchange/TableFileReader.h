@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 class QIODevice;
@@ -19,8 +20,10 @@ class TableFileReader
 public:
     struct Limits
     {
-        // The largest text or blob value.
+        // The largest text or blob value, kept or read past.
         qint64 maxValueSize = qint64(256) << 20;
+        // The text and blob bytes kept of one row (values read past do not count).
+        qint64 maxRowSize = qint64(512) << 20;
         qint64 maxRows = qint64(10) << 20;
     };
 
@@ -33,12 +36,14 @@ public:
     const QList<TableFile::Column>& columns() const { return m_columns; }
     // The position of the column named name (ASCII letters in either case), or -1.
     int columnIndex(const QString& name) const;
+    // A keep list for next() holding the columns named (any case); names the file lacks are ignored.
+    QList<bool> keeping(const QStringList& names) const;
 
     // The next row into values (one per column: NULL as an invalid QVariant). False after the last row,
     // once the trailer has been checked.
     bool next(QVariantList& values);
-    // The next row, keeping only the columns listed in keep (others are read past without being held,
-    // so a pass over a table of documents needs no memory for them). Values not kept stay invalid.
+    // The next row, keeping only the columns listed in keep (others are streamed past without being
+    // held, so a pass over a table of documents needs no memory for them). Values not kept stay invalid.
     bool next(QVariantList& values, const QList<bool>& keep);
 
     qint64 rowsRead() const { return m_rows; }

@@ -19,8 +19,10 @@ struct ImportedQuestion;
 
 // Reads the questions of a prepared document into a leaf catalogue of the question bank.
 //
-// The document is read and checked as a whole first; the questions found before anything stopped the
-// reading are then written in batches of one transaction each, so the questions before a faulty one
+// The document is read and checked as a whole first, and the documents of its questions are made and
+// their sizes added up (an import beyond the stored-size limit is refused with nothing written); the
+// questions found before anything stopped the reading are then written in batches of one transaction
+// each, so the questions before a faulty one
 // stay in the bank and a question whose answer is wrong is never written. Every message goes to the
 // dialog service, in the order a reader of the document meets the causes: a question's warnings just
 // before it is written, the message that stopped the reading after the questions before it.
@@ -51,6 +53,11 @@ public:
     // The same on a document already in memory (read only).
     Outcome importDocument(int muluId, word::DocxPackage& document, const Progress& progress = {});
 
+    // The most the import may store: documents, web copies and texts of all its questions. An import
+    // beyond it is refused before anything is written.
+    void setStoredSizeLimit(qint64 bytes) { m_storedSizeLimit = qMax<qint64>(1, bytes); }
+    qint64 storedSizeLimit() const { return m_storedSizeLimit; }
+
     // Questions per transaction; a batch also ends when its documents pass MaxBatchBytes.
     void setBatchSize(int questions) { m_batchSize = qMax(1, questions); }
     static constexpr int DefaultBatchSize = 50;
@@ -67,6 +74,7 @@ private:
     int m_courseId;
     ImportVariant m_variant;
     int m_batchSize = DefaultBatchSize;
+    qint64 m_storedSizeLimit;
 };
 
 } // namespace korvo::exchange

@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueRights.h"
+#include "questionbank/QuestionTransfer.h"
 
 namespace korvo::questionbank {
 
@@ -71,16 +72,37 @@ QuestionCatalogueStore::Created QuestionCatalogueStore::newSubCatalogue(int pare
     if (const Outcome probe = probeCatalogue(parentId); probe != Outcome::Done)
         return {probe, {}};
     db::Transaction tx(m_db);
-    // Checked again inside the transaction: another user may have added questions since the window
-    // asked.
+    Created created = addSubCatalogueLocked(parentId, name);
+    if (created.outcome == Outcome::Done)
+        tx.commit();
+    return created;
+}
+
+QuestionCatalogueStore::Created QuestionCatalogueStore::addSubCatalogueLocked(int parentId,
+                                                                              const QString& name)
+{
+    // The parent's row is locked before it is checked: a question moved into it, or its deletion, by
+    // another user waits for this transaction, and what they see afterwards includes the new row.
+    if (!db::CatalogueRows(m_db, db::CatalogueKind::Question, m_courseId).lockRow(parentId))
+        return {Outcome::CatalogueMissing, {}};
     if (holdsQuestions(parentId))
         return {Outcome::HoldsQuestions, {}};
-    QSqlQuery parent = m_db.exec(QStringLiteral("UPDATE ") + muluTable() +
-                                     QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
-                                 {true, parentId});
-    if (parent.numRowsAffected() < 1)
-        return {Outcome::CatalogueMissing, {}};
-    Created created{Outcome::Done, insertCatalogue(name, parentId)};
+    m_db.exec(QStringLiteral("UPDATE ") + muluTable() + QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
+              {true, parentId});
+    return {Outcome::Done, insertCatalogue(name, parentId)};
+}
+
+QuestionCatalogueStore::Created
+QuestionCatalogueStore::pasteCatalogue(int parentId, int copiedId, const QString& name,
+                                       const QuestionTransfer::Progress& progress)
+{
+    if (const Outcome probe = probeCatalogue(parentId); probe != Outcome::Done)
+        return {probe, {}};
+    db::Transaction tx(m_db);
+    Created created = addSubCatalogueLocked(parentId, name);
+    if (created.outcome != Outcome::Done)
+        return created;
+    QuestionTransfer(m_db, m_courseId).copyQuestionsInto(copiedId, created.rec.MuluId, progress);
     tx.commit();
     return created;
 }
@@ -96,18 +118,23 @@ bool QuestionCatalogueStore::holdsQuestions(int muluId)
 
 bool QuestionCatalogueStore::hasSubCatalogues(int muluId)
 {
-    return m_db
-        .exec(QStringLiteral("SELECT MULU_ID FROM ") + muluTable() +
-                  QStringLiteral(" WHERE ID_PARENT = ? LIMIT 1"),
-              {muluId})
-        .next();
+    return db::CatalogueRows(m_db, db::CatalogueKind::Question, m_courseId).hasChildren(muluId);
 }
 
 QuestionCatalogueStore::Deleted QuestionCatalogueStore::deleteCatalogue(int muluId, int parentId)
 {
     db::Transaction tx(m_db);
+    db::CatalogueRows rows(m_db, db::CatalogueKind::Question, m_courseId);
+    // Every row of the subtree is locked first: nothing can be attached below it any more (a
+    // sub-catalogue, a moved catalogue or question would be left without its catalogue), and the
+    // statement below sees every row that was attached before.
+    rows.lockUntilStable([&] {
+        QList<int> ids = rows.subtree(muluId);
+        if (parentId != 0)
+            ids << parentId;
+        return ids;
+    });
     Deleted deleted;
-    // UNION (not UNION ALL) ends the walk even when damaged parent ids form a loop.
     QSqlQuery q =
         m_db.exec(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT CAST(? AS INTEGER) "
                                  "UNION SELECT c.MULU_ID FROM %1 c JOIN sub ON c.ID_PARENT = sub.id) "
@@ -116,8 +143,7 @@ QuestionCatalogueStore::Deleted QuestionCatalogueStore::deleteCatalogue(int mulu
                   {muluId});
     deleted.rows = q.numRowsAffected();
     if (parentId != 0)
-        deleted.parentHasChildren =
-            db::CatalogueRows(m_db, db::CatalogueKind::Question, m_courseId).refreshChildFlag(parentId);
+        deleted.parentHasChildren = rows.refreshChildFlag(parentId);
     tx.commit();
     return deleted;
 }
@@ -167,29 +193,38 @@ QuestionCatalogueStore::Moved QuestionCatalogueStore::moveCatalogue(int sourceId
         return moved;
     }
     db::Transaction tx(m_db);
+    db::CatalogueRows rows(m_db, db::CatalogueKind::Question, m_courseId);
+    // Locked before anything is checked: the source with its parent, and the target with every
+    // catalogue above it. A move that crosses this one (its source lies above this target, this
+    // source above its target) needs one of these rows too, so it waits and then finds the cycle.
+    QVector<int> chain;
+    const QSet<int> locked = rows.lockUntilStable([&] {
+        chain = rows.chainToRoot(targetId);
+        QList<int> ids(chain.begin(), chain.end());
+        ids += QList<int>(rows.chainToRoot(sourceId).mid(0, 2));
+        return ids;
+    });
+    if (chain.isEmpty() || !locked.contains(sourceId)) {
+        moved.outcome = Outcome::CatalogueMissing;
+        return moved;
+    }
+    if (chain.contains(sourceId)) {
+        moved.outcome = Outcome::Refused;
+        return moved;
+    }
     if (holdsQuestions(targetId)) {
         moved.outcome = Outcome::HoldsQuestions;
         return moved;
     }
-    db::CatalogueRows rows(m_db, db::CatalogueKind::Question, m_courseId);
-    if (rows.isAncestor(targetId, sourceId)) {
-        moved.outcome = Outcome::Refused;
-        return moved;
-    }
-    const QVariant oldParent = m_db.scalar(QStringLiteral("SELECT ID_PARENT FROM ") + muluTable() +
-                                               QStringLiteral(" WHERE MULU_ID = ?"),
-                                           {sourceId});
-    QSqlQuery target = m_db.exec(QStringLiteral("UPDATE ") + muluTable() +
-                                     QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
-                                 {true, targetId});
-    if (!oldParent.isValid() || target.numRowsAffected() < 1) {
-        moved.outcome = Outcome::CatalogueMissing;
-        return moved;
-    }
+    moved.oldParentId = m_db.scalar(QStringLiteral("SELECT ID_PARENT FROM ") + muluTable() +
+                                        QStringLiteral(" WHERE MULU_ID = ?"),
+                                    {sourceId})
+                            .toInt();
+    m_db.exec(QStringLiteral("UPDATE ") + muluTable() + QStringLiteral(" SET CHILD = ? WHERE MULU_ID = ?"),
+              {true, targetId});
     m_db.exec(QStringLiteral("UPDATE ") + muluTable() +
                   QStringLiteral(" SET ID_PARENT = ? WHERE MULU_ID = ?"),
               {targetId, sourceId});
-    moved.oldParentId = oldParent.toInt();
     if (moved.oldParentId != 0)
         moved.oldParentHasChildren = rows.refreshChildFlag(moved.oldParentId);
     tx.commit();

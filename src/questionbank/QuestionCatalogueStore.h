@@ -2,6 +2,7 @@
 
 #include "db/CatalogueKind.h"
 #include "db/TMyRec.h"
+#include "questionbank/QuestionTransfer.h"
 
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     Created newRoot(const QString& name);
     // A new sub-catalogue of parentId; the parent's child flag is set in the same transaction.
     Created newSubCatalogue(int parentId, const QString& name);
+    // A new sub-catalogue of parentId named name, holding copies of every question of copiedId, all in
+    // one transaction: a failure leaves neither the catalogue nor any copy behind.
+    Created pasteCatalogue(int parentId, int copiedId, const QString& name,
+                           const QuestionTransfer::Progress& progress = {});
 
     // True when the catalogue holds questions of its own.
     bool holdsQuestions(int muluId);
@@ -82,6 +87,7 @@ private:
     QString stidTable() const;
     Outcome probeCatalogue(int muluId);
     db::TMyRec insertCatalogue(const QString& name, int parentId);
+    Created addSubCatalogueLocked(int parentId, const QString& name);
 
     db::Database& m_db;
     int m_courseId;

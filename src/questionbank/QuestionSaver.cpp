@@ -1,15 +1,17 @@
 #include "questionbank/QuestionSaver.h"
 
+#include "db/CatalogueRows.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/ExerciseSets.h"
 #include "db/Transaction.h"
+#include "questionbank/AnswerKeyRules.h"
+#include "questionbank/MediaNames.h"
+#include "questionbank/NrText.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
 #include "word/DocxPackage.h"
 #include "word/MhtmlWriter.h"
-#include "questionbank/AnswerKeyRules.h"
-#include "questionbank/MediaNames.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -19,14 +21,7 @@ namespace korvo::questionbank {
 namespace {
 
 using R = QuestionEditorRecord;
-
-// Everything derived from the two documents, made before the transaction opens so that no lock is held
-// while documents are converted.
-struct Documents
-{
-    QByteArray questionDocx, answerDocx, nrWeb, daWeb;
-    QString nrText, nrPlain, daPlain;
-};
+using Documents = QuestionSaver::Documents;
 
 QByteArray generatedAnswer(const QString& text)
 {
@@ -36,21 +31,33 @@ QByteArray generatedAnswer(const QString& text)
     return doc.toBytes();
 }
 
+QByteArray orBlank(const QByteArray& docx)
+{
+    return docx.isEmpty() ? word::DocxPackage::createEmpty().toBytes() : docx;
+}
+
+// Made before the transaction opens so that no lock is held while documents are converted.
 Documents prepare(const QuestionSaver::Request& request, const R& values)
 {
+    const bool change = request.mode == EditMode::Change;
     Documents d;
-    d.questionDocx =
-        request.questionDocx.isEmpty() ? word::DocxPackage::createEmpty().toBytes() : request.questionDocx;
-    word::DocxPackage question = word::DocxPackage::fromBytes(d.questionDocx);
-    d.nrText = QuestionSaver::nrText(word::DocumentText::firstParagraph(question));
-    d.nrPlain = word::DocumentText::plainText(question);
-    d.nrWeb = word::MhtmlWriter::write(question);
+    d.writeQuestion = !(change && request.keepStoredQuestion);
+    if (d.writeQuestion) {
+        d.questionDocx = orBlank(request.questionDocx);
+        word::DocxPackage question = word::DocxPackage::fromBytes(d.questionDocx);
+        d.nrText = NrText::fromFirstParagraph(word::DocumentText::firstParagraph(question));
+        d.nrPlain = word::DocumentText::plainText(question);
+        d.nrWeb = word::MhtmlWriter::write(question);
+    }
 
-    if (R::isObjectiveType(values.Tx))
-        d.answerDocx = generatedAnswer(AnswerKeyRules::answerText(values));
-    else
-        d.answerDocx =
-            request.answerDocx.isEmpty() ? word::DocxPackage::createEmpty().toBytes() : request.answerDocx;
+    const bool generated = R::isObjectiveType(values.Tx);
+    d.writeAnswer = generated || !(change && request.keepStoredAnswer);
+    if (!d.writeAnswer) {
+        d.answerDocx = request.answerDocx;
+        return d;
+    }
+    d.answerDocx =
+        generated ? generatedAnswer(AnswerKeyRules::answerText(values)) : orBlank(request.answerDocx);
     word::DocxPackage answer = word::DocxPackage::fromBytes(d.answerDocx);
     d.daPlain = word::DocumentText::plainText(answer);
     d.daWeb = word::MhtmlWriter::write(answer);
@@ -89,28 +96,45 @@ Columns rowColumns(const R& v, const Documents& d, const QDateTime& now)
             c.add(letters[i], v.choice(i));
         c.add("ANSWERCOUNT", v.AnswerCount);
     }
-    c.add("ST_NR", d.questionDocx);
-    c.add("ST_DA", d.answerDocx);
-    c.add("NrText", d.nrText);
-    c.add("NrWeb", d.nrWeb);
-    c.add("DaWeb", d.daWeb);
-    c.add("NrPlain", d.nrPlain);
-    c.add("DaPlain", d.daPlain);
+    if (d.writeQuestion) {
+        c.add("ST_NR", d.questionDocx);
+        c.add("NrText", d.nrText);
+        c.add("NrWeb", d.nrWeb);
+        c.add("NrPlain", d.nrPlain);
+    }
+    if (d.writeAnswer) {
+        c.add("ST_DA", d.answerDocx);
+        c.add("DaWeb", d.daWeb);
+        c.add("DaPlain", d.daPlain);
+    }
     return c;
 }
 
 } // namespace
 
-QString QuestionSaver::nrText(const QString& firstParagraph)
+std::optional<QuestionSaver::Documents> QuestionSaver::prepareDocuments(const Request& request) noexcept
 {
-    QString text = firstParagraph;
-    while (!text.isEmpty() && (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\a')) ||
-                               text.endsWith(QLatin1Char('\n'))))
-        text.chop(1);
-    return text.left(NrTextLength);
+    R values = request.values;
+    AnswerKeyRules::completeForSave(values);
+    try {
+        return prepare(request, values);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 QuestionSaver::Result QuestionSaver::save(const Request& request, const MediaUploader::Progress& progress)
+{
+    if (const std::optional<Documents> docs = prepareDocuments(request))
+        return save(request, *docs, progress);
+    Result result;
+    result.values = request.values;
+    result.error = request.mode == EditMode::New ? NewFailedText : ChangeFailedText;
+    return result;
+}
+
+QuestionSaver::Result QuestionSaver::save(const Request& request, const Documents& docs,
+                                          const MediaUploader::Progress& progress)
 {
     Result result;
     result.values = request.values;
@@ -119,19 +143,10 @@ QuestionSaver::Result QuestionSaver::save(const Request& request, const MediaUpl
     const bool isNew = request.mode == EditMode::New;
     const QString failed = isNew ? NewFailedText : ChangeFailedText;
     const QString stid = db::courseTable(db::CourseTable::Stid, request.courseId);
-    const QString mulu = db::courseTable(db::CourseTable::Mulu, request.courseId);
 
     // A new question's media and newly chosen media are written once the file is on the server.
     const bool uploadWanted =
         v.HasMedia && !request.mediaLocalPath.isEmpty() && (isNew || request.mediaNewlyChosen);
-
-    Documents docs;
-    try {
-        docs = prepare(request, v);
-    } catch (const std::exception&) {
-        result.error = failed;
-        return result;
-    }
     result.answerDocx = docs.answerDocx;
 
     int questionId = request.questionId;
@@ -143,16 +158,10 @@ QuestionSaver::Result QuestionSaver::save(const Request& request, const MediaUpl
         Columns c = rowColumns(v, docs, now);
         db::ExerciseSets sets(m_db);
         if (isNew) {
-            // Touching the catalogue row holds it until commit: a catalogue deleted by another user
-            // meanwhile is seen here, and one deleted later takes this question with it.
-            const int touched = m_db.exec(QStringLiteral("UPDATE ") + mulu +
-                                              QStringLiteral(" SET CHILD = CHILD WHERE MULU_ID = ?"),
-                                          {request.muluId})
-                                    .numRowsAffected();
-            if (touched != 1 || m_db.scalar(QStringLiteral("SELECT CHILD FROM ") + mulu +
-                                                QStringLiteral(" WHERE MULU_ID = ?"),
-                                            {request.muluId})
-                                    .toBool()) {
+            // The catalogue's row is locked before it is checked: a deletion by another user either
+            // waits for this question and takes it along, or has happened and is seen here.
+            db::CatalogueRows catalogues(m_db, db::CatalogueKind::Question, request.courseId);
+            if (!catalogues.lockRow(request.muluId) || catalogues.hasChildren(request.muluId)) {
                 result.error = failed;
                 return result;
             }

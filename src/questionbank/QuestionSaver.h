@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace korvo::db {
 class Database;
@@ -16,6 +17,10 @@ namespace korvo::questionbank {
 // Writes an edited question: the row with its parameters and answer key, both documents (the answer
 // generated for the objective types), their web copies, the first paragraph and the plain text for
 // search, and the exercise-set entries, in one transaction; then the media file, when one was chosen.
+//
+// The work is in two steps so that a window can keep painting: prepareDocuments() makes everything
+// derived from the documents (web copies may need LibreOffice for metafile pictures) and touches no
+// database, so it may run on any thread; save() writes on the connection's own thread.
 class QuestionSaver
 {
 public:
@@ -28,8 +33,22 @@ public:
         QuestionEditorRecord values;
         QByteArray questionDocx;
         QByteArray answerDocx; // the edited answer; ignored for the objective types
+        // Change: the stored document (with its web copy and texts) stays as it is. Set when the
+        // editor could not read it and the user gave no new content for it. The generated answer of
+        // the objective types is written all the same.
+        bool keepStoredQuestion = false;
+        bool keepStoredAnswer = false;
         bool mediaNewlyChosen = false;
         QString mediaLocalPath;
+    };
+
+    // Everything a save derives from the documents.
+    struct Documents
+    {
+        QByteArray questionDocx, answerDocx, nrWeb, daWeb;
+        QString nrText, nrPlain, daPlain;
+        bool writeQuestion = true;
+        bool writeAnswer = true;
     };
 
     struct Result
@@ -47,12 +66,13 @@ public:
     // uploader may be null when no media can be sent (the save then reports the upload as failed).
     QuestionSaver(db::Database& db, MediaUploader* uploader = nullptr) : m_db(db), m_uploader(uploader) {}
 
+    // Both steps on the calling thread.
     Result save(const Request& request, const MediaUploader::Progress& progress = {});
-
-    // The question's first paragraph as stored in NrText: without its paragraph mark, at most
-    // NrTextLength characters.
-    static QString nrText(const QString& firstParagraph);
-    static constexpr int NrTextLength = 100;
+    // Nothing when a document cannot be read or written (the save then fails with its message).
+    static std::optional<Documents> prepareDocuments(const Request& request) noexcept;
+    // Writes what prepareDocuments() made of the same request.
+    Result save(const Request& request, const Documents& documents,
+                const MediaUploader::Progress& progress = {});
 
     // The messages of a failed save.
     static inline const QString NewFailedText = QStringLiteral("写入新试题失败！");

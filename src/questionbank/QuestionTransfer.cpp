@@ -1,5 +1,6 @@
 #include "questionbank/QuestionTransfer.h"
 
+#include "db/CatalogueRows.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/ExerciseSets.h"
@@ -28,7 +29,24 @@ QString placeholders(int n)
 
 } // namespace
 
+TransferRefused::TransferRefused(Reason reason, int muluId)
+    : db::DbError(reason == Reason::TargetMissing
+                      ? QStringLiteral("catalogue %1 no longer exists").arg(muluId)
+                      : QStringLiteral("catalogue %1 has sub-catalogues now").arg(muluId)),
+      m_reason(reason)
+{
+}
+
 QuestionTransfer::QuestionTransfer(db::Database& db, int courseId) : m_db(db), m_courseId(courseId) {}
+
+void QuestionTransfer::lockTarget(int toMulu)
+{
+    db::CatalogueRows rows(m_db, db::CatalogueKind::Question, m_courseId);
+    if (!rows.lockRow(toMulu))
+        throw TransferRefused(TransferRefused::Reason::TargetMissing, toMulu);
+    if (rows.hasChildren(toMulu))
+        throw TransferRefused(TransferRefused::Reason::TargetHasSubCatalogues, toMulu);
+}
 
 QString QuestionTransfer::stidTable() const
 {
@@ -48,6 +66,7 @@ QString QuestionTransfer::copyStatement(const QString& where) const
 QuestionTransfer::Outcome QuestionTransfer::move(int stId, int fromMulu, int toMulu)
 {
     db::Transaction tx(m_db);
+    lockTarget(toMulu);
     db::ExerciseSets::Entry entry;
     {
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT TX, FENZHI, TIMEOVER FROM ") + stidTable() +
@@ -57,8 +76,12 @@ QuestionTransfer::Outcome QuestionTransfer::move(int stId, int fromMulu, int toM
             return Outcome::NotFound;
         entry = {stId, q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toInt()};
     }
-    m_db.exec(QStringLiteral("UPDATE ") + stidTable() + QStringLiteral(" SET MULU_ID = ? WHERE ST_ID = ?"),
-              {toMulu, stId});
+    // Still where it was read: another user may have deleted or moved it since.
+    QSqlQuery moved = m_db.exec(QStringLiteral("UPDATE ") + stidTable() +
+                                    QStringLiteral(" SET MULU_ID = ? WHERE ST_ID = ? AND MULU_ID = ?"),
+                                {toMulu, stId, fromMulu});
+    if (moved.numRowsAffected() < 1)
+        return Outcome::NotFound;
     db::ExerciseSets sets(m_db);
     sets.removeQuestion(m_courseId, fromMulu, stId);
     sets.addQuestion(m_courseId, toMulu, entry);
@@ -69,6 +92,7 @@ QuestionTransfer::Outcome QuestionTransfer::move(int stId, int fromMulu, int toM
 QuestionTransfer::Outcome QuestionTransfer::moveKeepingSets(int stId, int toMulu)
 {
     db::Transaction tx(m_db);
+    lockTarget(toMulu);
     QSqlQuery q = m_db.exec(QStringLiteral("UPDATE ") + stidTable() +
                                 QStringLiteral(" SET MULU_ID = ? WHERE ST_ID = ?"),
                             {toMulu, stId});
@@ -81,6 +105,7 @@ QuestionTransfer::Outcome QuestionTransfer::moveKeepingSets(int stId, int toMulu
 std::optional<int> QuestionTransfer::copy(int stId, int toMulu)
 {
     db::Transaction tx(m_db);
+    lockTarget(toMulu);
     db::ExerciseSets::Entry entry;
     {
         QSqlQuery q = m_db.exec(copyStatement(QStringLiteral("ST_ID = ?")), {toMulu, stId});
@@ -95,6 +120,15 @@ std::optional<int> QuestionTransfer::copy(int stId, int toMulu)
 
 int QuestionTransfer::copyCatalogue(int fromMulu, int toMulu, const Progress& progress)
 {
+    db::Transaction tx(m_db);
+    lockTarget(toMulu);
+    const int copied = copyQuestionsInto(fromMulu, toMulu, progress);
+    tx.commit();
+    return copied;
+}
+
+int QuestionTransfer::copyQuestionsInto(int fromMulu, int toMulu, const Progress& progress)
+{
     QVector<int> ids;
     {
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT ST_ID FROM ") + stidTable() +
@@ -103,13 +137,17 @@ int QuestionTransfer::copyCatalogue(int fromMulu, int toMulu, const Progress& pr
         while (q.next())
             ids.push_back(q.value(0).toInt());
     }
+    // Exercise sets of a new catalogue are rare; skip the statements when it has none.
+    const bool hasSets =
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM Game WHERE mulu_id = ? AND course_id = ?"),
+                    {toMulu, m_courseId})
+            .toInt() > 0;
     int copied = 0;
     for (int start = 0; start < ids.size(); start += CopyBatch) {
         const int n = std::min(CopyBatch, int(ids.size()) - start);
         QVariantList values{toMulu};
         for (int i = start; i < start + n; ++i)
             values << ids[i];
-        db::Transaction tx(m_db);
         QVector<db::ExerciseSets::Entry> entries;
         {
             QSqlQuery q =
@@ -118,15 +156,11 @@ int QuestionTransfer::copyCatalogue(int fromMulu, int toMulu, const Progress& pr
                 entries.push_back(
                     {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toInt()});
         }
-        // Exercise sets of a new catalogue are rare; skip the statements when it has none.
-        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM Game WHERE mulu_id = ? AND course_id = ?"),
-                        {toMulu, m_courseId})
-                .toInt() > 0) {
+        if (hasSets) {
             db::ExerciseSets sets(m_db);
             for (const db::ExerciseSets::Entry& e : entries)
                 sets.addQuestion(m_courseId, toMulu, e);
         }
-        tx.commit();
         copied += int(entries.size());
         if (progress)
             progress(start + n, int(ids.size()));

@@ -1,6 +1,8 @@
 #include "word/BodyUnits.h"
 
 #include "word/TextExtractor.h"
+#include "word/XmlTree.h"
+#include "word/XmlWalk.h"
 
 #include <cstring>
 
@@ -13,68 +15,69 @@ bool isWrapper(const char* name)
     return !std::strcmp(name, "w:sdt") || !std::strcmp(name, "w:customXml");
 }
 
-pugi::xml_node wrapperContent(pugi::xml_node wrapper)
+// Calls f on each unit of the container in order, looking through content controls and custom XML;
+// f returns false to stop.
+template <typename F> void visit(pugi::xml_node container, F&& f)
 {
-    return !std::strcmp(wrapper.name(), "w:sdt") ? wrapper.child("w:sdtContent") : wrapper;
+    XmlWalk::elements(container, [&](pugi::xml_node c) {
+        if (c == container)
+            return XmlWalk::Step::Continue;
+        const char* n = c.name();
+        if (!std::strcmp(n, "w:p") || !std::strcmp(n, "w:tbl"))
+            return f(c) ? XmlWalk::Step::SkipChildren : XmlWalk::Step::Stop;
+        if (isWrapper(n) || (!std::strcmp(n, "w:sdtContent") && !std::strcmp(c.parent().name(), "w:sdt")))
+            return XmlWalk::Step::Continue;
+        return XmlWalk::Step::SkipChildren;
+    });
 }
 
-template <typename F> bool visit(pugi::xml_node container, F&& f)
+bool isMark(const char* n)
 {
-    for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling()) {
-        const char* n = c.name();
-        if (!std::strcmp(n, "w:p") || !std::strcmp(n, "w:tbl")) {
-            if (!f(c))
-                return false;
-        } else if (isWrapper(n)) {
-            if (!visit(wrapperContent(c), f))
-                return false;
-        }
-    }
-    return true;
-}
-
-bool hasContent(pugi::xml_node node)
-{
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        const char* n = c.name();
-        if (!std::strcmp(n, "w:pPr") || !std::strcmp(n, "w:rPr") || !std::strcmp(n, "w:del") ||
-            !std::strcmp(n, "w:moveFrom") || !std::strcmp(n, "w:instrText") || !std::strcmp(n, "w:delText"))
-            continue;
-        if (!std::strcmp(n, "w:t") || !std::strcmp(n, "m:t")) {
-            if (*c.child_value())
-                return true;
-            continue;
-        }
-        static const char* const marks[] = {"w:drawing",
-                                            "w:pict",
-                                            "w:object",
-                                            "m:oMath",
-                                            "m:oMathPara",
-                                            "w:sym",
-                                            "w:tab",
-                                            "w:ptab",
-                                            "w:br",
-                                            "w:cr",
-                                            "w:fldSimple",
-                                            "w:fldChar",
-                                            "mc:AlternateContent",
-                                            "w:footnoteReference",
-                                            "w:endnoteReference",
-                                            "w:noBreakHyphen",
-                                            "w:softHyphen",
-                                            "w:ruby",
-                                            "w:control",
-                                            "w:embedObject"};
-        for (const char* m : marks) {
-            if (!std::strcmp(n, m))
-                return true;
-        }
-        if (hasContent(c))
+    static const char* const marks[] = {"w:drawing",
+                                        "w:pict",
+                                        "w:object",
+                                        "m:oMath",
+                                        "m:oMathPara",
+                                        "w:sym",
+                                        "w:tab",
+                                        "w:ptab",
+                                        "w:br",
+                                        "w:cr",
+                                        "w:fldSimple",
+                                        "w:fldChar",
+                                        "mc:AlternateContent",
+                                        "w:footnoteReference",
+                                        "w:endnoteReference",
+                                        "w:noBreakHyphen",
+                                        "w:softHyphen",
+                                        "w:ruby",
+                                        "w:control",
+                                        "w:embedObject"};
+    for (const char* m : marks) {
+        if (!std::strcmp(n, m))
             return true;
     }
     return false;
+}
+
+bool hasContent(pugi::xml_node paragraph)
+{
+    bool found = false;
+    XmlWalk::elements(paragraph, [&](pugi::xml_node c) {
+        if (c == paragraph)
+            return XmlWalk::Step::Continue;
+        const char* n = c.name();
+        if (!std::strcmp(n, "w:pPr") || !std::strcmp(n, "w:rPr") || !std::strcmp(n, "w:del") ||
+            !std::strcmp(n, "w:moveFrom") || !std::strcmp(n, "w:instrText") || !std::strcmp(n, "w:delText"))
+            return XmlWalk::Step::SkipChildren;
+        if (!std::strcmp(n, "w:t") || !std::strcmp(n, "m:t")) {
+            found = *c.child_value() != 0;
+            return found ? XmlWalk::Step::Stop : XmlWalk::Step::SkipChildren;
+        }
+        found = isMark(n);
+        return found ? XmlWalk::Step::Stop : XmlWalk::Step::Continue;
+    });
+    return found;
 }
 
 } // namespace
@@ -152,8 +155,9 @@ bool BodyUnits::endsSection(pugi::xml_node paragraph)
 
 void BodyUnits::remove(pugi::xml_node unit)
 {
+    // XmlTree removes deepest first: pugixml frees a removed subtree recursively.
     pugi::xml_node parent = unit.parent();
-    parent.remove_child(unit);
+    XmlTree::remove(unit);
     // Drop wrappers that no longer hold a block.
     while (parent && (!std::strcmp(parent.name(), "w:sdtContent") || isWrapper(parent.name()))) {
         bool hasBlock = false;
@@ -167,7 +171,7 @@ void BodyUnits::remove(pugi::xml_node unit)
             break;
         pugi::xml_node wrapper = !std::strcmp(parent.name(), "w:sdtContent") ? parent.parent() : parent;
         pugi::xml_node up = wrapper.parent();
-        up.remove_child(wrapper);
+        XmlTree::remove(wrapper);
         parent = up;
     }
 }

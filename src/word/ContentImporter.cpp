@@ -296,12 +296,15 @@ void ContentImporter::remap(pugi::xml_node copy, const QString& sourcePart, cons
                     doom(e);
                     return false;
                 }
-                QString mapped = m_memo.bookmarks.value(id, QStringLiteral("?"));
-                if (mapped.isEmpty()) { // end of a dropped bookmark
+                // Every start is a new bookmark, also when the same content is pasted again; an end
+                // closes the last one started from its source id, which may have come in an earlier
+                // paste from the same source.
+                QString mapped = start ? QString() : m_memo.bookmarks.value(id, QStringLiteral("?"));
+                if (!start && mapped.isEmpty()) { // end of a dropped bookmark
                     doom(e);
                     return false;
                 }
-                if (mapped == QLatin1String("?")) {
+                if (start || mapped == QLatin1String("?")) {
                     mapped = QString::number(nextBookmarkId());
                     m_memo.bookmarks.insert(id, mapped);
                 }
@@ -665,12 +668,10 @@ QString ContentImporter::mapNote(bool footnote, const QString& id)
 int ContentImporter::nextBookmarkId()
 {
     if (m_nextBookmark < 0) {
-        int highest = -1;
-        for (pugi::xpath_node n : m_target.document().select_nodes("//w:bookmarkStart")) {
-            highest = qMax(highest, n.node().attribute("w:id").as_int());
-            m_bookmarkNames.insert(str(n.node().attribute("w:name").value()));
-        }
-        m_nextBookmark = highest + 1;
+        // Bookmark ids are unique across the whole document, notes and headers included.
+        DocxPackage::Bookmarks existing = m_target.bookmarks();
+        m_bookmarkNames = std::move(existing.names);
+        m_nextBookmark = existing.highestId + 1;
     }
     return m_nextBookmark++;
 }

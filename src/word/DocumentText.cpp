@@ -4,13 +4,15 @@
 #include "word/DocxPackage.h"
 #include "word/TextExtractor.h"
 
+#include <cstring>
+
 namespace korvo::word {
 
 QString DocumentText::firstParagraph(DocxPackage& document)
 {
     pugi::xml_node unit = BodyUnits::first(document.body());
-    while (unit && BodyUnits::kind(unit) == BodyUnits::Kind::Table)
-        unit = unit.select_node(".//w:p").node();
+    if (unit && BodyUnits::kind(unit) == BodyUnits::Kind::Table)
+        unit = unit.find_node([](pugi::xml_node n) { return !std::strcmp(n.name(), "w:p"); });
     if (!unit)
         return QStringLiteral("\r");
     return TextExtractor::unitText(unit);

@@ -5,6 +5,8 @@
 #include "word/OoxmlNames.h"
 #include "word/WordError.h"
 #include "word/XmlIo.h"
+#include "word/XmlNamespaces.h"
+#include "word/XmlTree.h"
 #include "word/ZipArchive.h"
 
 #include <QCryptographicHash>
@@ -12,8 +14,11 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
+#include <string>
 
 namespace korvo::word {
 
@@ -63,6 +68,62 @@ QString normalize(const QStringList& segments)
 QByteArray sha1(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// The namespace URI an element's prefix (or its default namespace) is bound to.
+const char* namespaceOf(pugi::xml_node element)
+{
+    const char* name = element.name();
+    const char* colon = std::strchr(name, ':');
+    const std::string attribute =
+        colon ? "xmlns:" + std::string(name, size_t(colon - name)) : std::string("xmlns");
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+        if (pugi::xml_attribute a = n.attribute(attribute.c_str()))
+            return a.value();
+    }
+    return "";
+}
+
+const char* localName(const char* name)
+{
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+// Brings a relationship or content-type part written with a namespace prefix
+// (`<pr:Relationships xmlns:pr="...">`) into the usual form with a default namespace, so that it is
+// read and extended like any other. Elements of other namespaces are no part of it and are dropped.
+void normalizePackageXml(pugi::xml_document& doc, const char* ns)
+{
+    pugi::xml_node root = doc.document_element();
+    bool prefixed = std::strchr(root.name(), ':') != nullptr;
+    for (pugi::xml_node c = root.first_child(); c && !prefixed; c = c.next_sibling())
+        prefixed = c.type() == pugi::node_element && std::strchr(c.name(), ':') != nullptr;
+    if (!prefixed || std::strcmp(namespaceOf(root), ns) != 0)
+        return;
+    QList<pugi::xml_node> foreign;
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(namespaceOf(c), ns) != 0)
+            foreign.append(c);
+    }
+    for (pugi::xml_node c : foreign)
+        root.remove_child(c);
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element)
+            c.set_name(localName(c.name()));
+    }
+    root.set_name(localName(root.name()));
+    pugi::xml_attribute xmlns = root.attribute("xmlns");
+    if (!xmlns)
+        xmlns = root.prepend_attribute("xmlns");
+    xmlns.set_value(ns);
+}
+
+bool isRelsName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -130,6 +191,20 @@ DocxPackage DocxPackage::fromFile(const QString& path, const PackageLimits& limi
     return fromBytes(f.readAll(), limits);
 }
 
+std::optional<WordError> DocxPackage::check(const QByteArray& bytes, const PackageLimits& limits)
+{
+    try {
+        DocxPackage p = fromBytes(bytes, limits);
+        for (const QString& name : p.partNames()) {
+            if (isXmlName(name))
+                p.xml(name);
+        }
+        return std::nullopt;
+    } catch (const WordError& e) {
+        return e;
+    }
+}
+
 void DocxPackage::load(const QByteArray& bytes, const PackageLimits& limits)
 {
     d->limits = limits;
@@ -141,14 +216,26 @@ void DocxPackage::load(const QByteArray& bytes, const PackageLimits& limits)
     xml(QStringLiteral("[Content_Types].xml"));
     if (!hasPart(QStringLiteral("_rels/.rels")))
         throw WordError(Code::MissingPart, QStringLiteral("_rels/.rels"));
+    // Relationship parts are small; reading them now brings prefixed ones into their usual form
+    // before anything is added to them or they are written back.
+    for (const auto& [key, part] : d->parts) {
+        if (isRelsName(key))
+            xml(part.name);
+    }
+    bool strict = false;
     for (const Relationship& r : relationships(QString())) {
         if (r.type == QLatin1String(ooxml::relOfficeDocument) && !r.external) {
             d->mainPart = resolvePartName(QString(), r.target);
             break;
         }
+        strict |= r.type == QLatin1String(ooxml::relStrictOfficeDocument);
     }
-    if (d->mainPart.isEmpty() || !hasPart(d->mainPart))
-        throw WordError(Code::MissingPart, QStringLiteral("main document"));
+    if (d->mainPart.isEmpty() && strict)
+        throw WordError(Code::StrictFormat, QStringLiteral("strict Office Open XML"));
+    if (d->mainPart.isEmpty())
+        throw WordError(Code::MissingPart, QStringLiteral("main document (no officeDocument relationship)"));
+    if (!hasPart(d->mainPart))
+        throw WordError(Code::MissingPart, QStringLiteral("main document %1").arg(d->mainPart));
     validateMain();
 }
 
@@ -158,7 +245,7 @@ void DocxPackage::validateMain()
     const QString rootName = QString::fromUtf8(root.name());
     const QString wUri = QString::fromUtf8(root.attribute("xmlns:w").value());
     if (wUri == QLatin1String(ooxml::nsStrictW))
-        throw WordError(Code::Unsupported, QStringLiteral("strict Office Open XML"));
+        throw WordError(Code::StrictFormat, QStringLiteral("strict Office Open XML"));
     if (rootName != QLatin1String("w:document") || wUri != QLatin1String(ooxml::nsW))
         throw WordError(Code::Unsupported, QStringLiteral("main document root %1 (%2)").arg(rootName, wUri));
     // pugixml matches names literally: the usual prefixes must mean the usual namespaces.
@@ -273,7 +360,11 @@ pugi::xml_document& DocxPackage::xml(const QString& name)
     if (!p)
         throw WordError(Code::MissingPart, name);
     if (!p->xml) {
-        p->xml = XmlIo::parse(p->data, p->name, d->limits.maxXmlPartSize);
+        p->xml = XmlIo::parse(p->data, p->name, d->limits.maxXmlPartSize, d->limits.maxXmlDepth);
+        if (isRelsName(p->name))
+            normalizePackageXml(*p->xml, ooxml::nsPkgRels);
+        else if (p->name.compare(QLatin1String("[Content_Types].xml"), Qt::CaseInsensitive) == 0)
+            normalizePackageXml(*p->xml, ooxml::nsContentTypes);
         p->data.clear();
     }
     return *p->xml;
@@ -569,8 +660,10 @@ pugi::xml_document* DocxPackage::settings(bool create)
 QString DocxPackage::uniquePartName(const QString& folder, const QString& base,
                                     const QString& extension) const
 {
+    const QString prefix = folder.isEmpty() ? base : folder + QLatin1Char('/') + base;
+    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension.toLower();
     for (int i = 1;; ++i) {
-        const QString name = QStringLiteral("%1/%2%3.%4").arg(folder, base).arg(i).arg(extension.toLower());
+        const QString name = prefix + QString::number(i) + suffix;
         if (!hasPart(name))
             return name;
     }
@@ -634,19 +727,61 @@ QStringList DocxPackage::headerFooterParts()
     return out;
 }
 
+QStringList DocxPackage::storyParts()
+{
+    static const char* const storyTypes[] = {ooxml::relHeader, ooxml::relFooter, ooxml::relFootnotes,
+                                             ooxml::relEndnotes, ooxml::relComments};
+    QStringList out{d->mainPart};
+    for (const Relationship& r : relationships(d->mainPart)) {
+        if (r.external || std::none_of(std::begin(storyTypes), std::end(storyTypes),
+                                       [&](const char* t) { return r.type == QLatin1String(t); }))
+            continue;
+        if (const Part* p = d->find(resolvePartName(d->mainPart, r.target)); p && !out.contains(p->name))
+            out.append(p->name);
+    }
+    return out;
+}
+
 unsigned DocxPackage::nextDrawingId()
 {
     if (d->nextDrawingId == 0) {
         unsigned highest = 0;
-        QStringList parts = headerFooterParts();
-        parts.prepend(d->mainPart);
-        for (const QString& name : parts) {
-            for (pugi::xpath_node n : xml(name).select_nodes("//wp:docPr"))
-                highest = qMax(highest, n.node().attribute("id").as_uint());
+        for (const QString& name : storyParts()) {
+            NamespaceScope scope;
+            XmlTree::walk(xml(name).document_element(), scope,
+                          [&](pugi::xml_node e, const NamespaceScope& s) {
+                              if (s.elementUri(e.name()) == ooxml::nsWp &&
+                                  !std::strcmp(XmlNamespaces::localName(e.name()), "docPr"))
+                                  highest = qMax(highest, e.attribute("id").as_uint());
+                              return true;
+                          });
         }
         d->nextDrawingId = highest + 1;
     }
     return d->nextDrawingId++;
+}
+
+DocxPackage::Bookmarks DocxPackage::bookmarks()
+{
+    Bookmarks found;
+    for (const QString& name : storyParts()) {
+        NamespaceScope scope;
+        XmlTree::walk(xml(name).document_element(), scope, [&](pugi::xml_node e, const NamespaceScope& s) {
+            if (s.elementUri(e.name()) != ooxml::nsW)
+                return true;
+            const char* local = XmlNamespaces::localName(e.name());
+            const bool start = !std::strcmp(local, "bookmarkStart");
+            if (start || !std::strcmp(local, "bookmarkEnd")) {
+                found.highestId =
+                    qMax(found.highestId, XmlNamespaces::attribute(e, s, ooxml::nsW, "id").as_int(-1));
+                if (start)
+                    found.names.insert(
+                        QString::fromUtf8(XmlNamespaces::attribute(e, s, ooxml::nsW, "name").value()));
+            }
+            return true;
+        });
+    }
+    return found;
 }
 
 void DocxPackage::noteDrawingId(unsigned id)

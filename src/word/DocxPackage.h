@@ -2,14 +2,17 @@
 
 #include "word/PackageLimits.h"
 #include "word/Relationship.h"
+#include "word/WordError.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <pugixml.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace korvo::word {
 
@@ -20,7 +23,9 @@ struct ImportMemo;
 // ("word/document.xml"); lookups ignore ASCII case as packages require.
 //
 // Reading from outside is bounded (PackageLimits) and every failure is a WordError. The main document
-// is checked on load: transitional WordprocessingML with the usual `w:` prefix and a body.
+// is checked on load: transitional WordprocessingML with the usual `w:` prefix and a body. Other XML
+// parts are parsed, with the same bounds, when first used. Relationship and content-type parts are
+// read namespace-aware and kept in their usual unprefixed form.
 class DocxPackage
 {
 public:
@@ -35,6 +40,10 @@ public:
     static DocxPackage createEmpty();
     static DocxPackage fromBytes(const QByteArray& bytes, const PackageLimits& limits = {});
     static DocxPackage fromFile(const QString& path, const PackageLimits& limits = {});
+    // Whether bytes from outside (a stored document, an archive entry) are a package this engine
+    // reads: what fromBytes() refuses, and every XML part damaged, with a DTD or nested too deeply.
+    // The error says why; nothing when the document is fine.
+    static std::optional<WordError> check(const QByteArray& bytes, const PackageLimits& limits = {});
 
     DocxPackage clone() const;
     QByteArray toBytes() const;
@@ -99,9 +108,21 @@ public:
 
     // Header and footer parts related from the main document.
     QStringList headerFooterParts();
-    // One more than the largest drawing object id (wp:docPr/@id) of document, headers and footers.
+    // The parts that hold the document's text: the main document, headers, footers, footnotes,
+    // endnotes and comments. Drawing and bookmark ids are unique across all of them.
+    QStringList storyParts();
+    // One more than the largest drawing object id (wp:docPr/@id, by namespace) of the story parts.
     unsigned nextDrawingId();
     void noteDrawingId(unsigned id);
+
+    // The bookmarks of the story parts as they are now: the largest id (-1 when there is none) and
+    // the names in use.
+    struct Bookmarks
+    {
+        int highestId = -1;
+        QSet<QString> names;
+    };
+    Bookmarks bookmarks();
 
     // Imports remembered per source instance, so that consecutive pastes from one source share lists.
     ImportMemo& importMemo(quint64 sourceInstance);

@@ -1,7 +1,7 @@
 #include "word/MhtmlWriter.h"
 
 #include "word/DocxPackage.h"
-#include "word/HtmlWriter.h"
+#include "word/WordError.h"
 
 #include <QUuid>
 
@@ -42,11 +42,26 @@ QByteArray MhtmlWriter::quotedPrintable(const QByteArray& data)
     return out;
 }
 
-QByteArray MhtmlWriter::write(DocxPackage& document, const QString& title)
+namespace {
+
+// A header value: printable ASCII only, so that nothing in it can end the header line.
+QByteArray headerValue(const QString& value)
+{
+    for (QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            throw WordError(WordError::Code::Corrupt,
+                            QStringLiteral("not fit for a MIME header: %1").arg(value.toHtmlEscaped()));
+    }
+    return value.toLatin1();
+}
+
+} // namespace
+
+QByteArray MhtmlWriter::write(DocxPackage& document, const QString& title, HtmlWriter::Metafiles metafiles)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QByteArray boundary = "----=_NextPart_korvo_" + id.toLatin1();
-    HtmlWriter::Result r = HtmlWriter::write(document, HtmlWriter::ImageMode::ContentId, id);
+    HtmlWriter::Result r = HtmlWriter::write(document, HtmlWriter::ImageMode::ContentId, id, metafiles);
     if (!title.isEmpty())
         r.html.replace(
             QStringLiteral("<meta charset=\"utf-8\">"),
@@ -65,11 +80,11 @@ QByteArray MhtmlWriter::write(DocxPackage& document, const QString& title)
     out += "\r\n";
     for (const HtmlImage& img : r.images) {
         out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + img.contentType.toLatin1() + "\r\n";
+        out += "Content-Type: " + headerValue(img.contentType) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-ID: <" + img.contentId.toLatin1() + ">\r\n";
+        out += "Content-ID: <" + headerValue(img.contentId) + ">\r\n";
         out += "Content-Location: http://localhost/" + id.toLatin1() + "/document.files/" +
-               img.fileName.toLatin1() + "\r\n\r\n";
+               headerValue(img.fileName) + "\r\n\r\n";
         const QByteArray b64 = img.data.toBase64();
         for (int i = 0; i < b64.size(); i += 76) {
             out += b64.mid(i, 76);

@@ -118,6 +118,19 @@ QByteArray OfficeBridge::docToDocx(const QString& docPath) const
                    QStringLiteral("docx:MS Word 2007 XML"));
 }
 
+QByteArray OfficeBridge::docToDocx(const QByteArray& doc) const
+{
+    return convert(doc, QStringLiteral("doc"), QStringLiteral("docx:MS Word 2007 XML"));
+}
+
+bool OfficeBridge::isLegacyWord(const QByteArray& bytes, const QString& fileName)
+{
+    static const QByteArray compoundFile = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    if (bytes.startsWith(compoundFile))
+        return true;
+    return fileName.endsWith(QLatin1String(".doc"), Qt::CaseInsensitive) && !bytes.startsWith("PK");
+}
+
 QByteArray OfficeBridge::docxToPdf(const QByteArray& docx) const
 {
     return convert(docx, QStringLiteral("docx"), QStringLiteral("pdf"));

@@ -25,6 +25,10 @@ public:
 
     // A legacy Word file as DOCX bytes.
     QByteArray docToDocx(const QString& docPath) const;
+    QByteArray docToDocx(const QByteArray& doc) const;
+    // True for the bytes of a Word 97-2003 document (the compound-file signature), or for a file named
+    // *.doc that is not a zip package (older Word versions, RTF saved as .doc).
+    static bool isLegacyWord(const QByteArray& bytes, const QString& fileName = QString());
     QByteArray docxToPdf(const QByteArray& docx) const;
     // Pages of the document as LibreOffice lays it out.
     int pageCount(const QByteArray& docx) const;

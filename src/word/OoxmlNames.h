@@ -41,6 +41,9 @@ inline constexpr const char* relFontTable = KORVO_REL "fontTable";
 inline constexpr const char* relTheme = KORVO_REL "theme";
 inline constexpr const char* relWebSettings = KORVO_REL "webSettings";
 #undef KORVO_REL
+// The main document of a Strict Open XML package.
+inline constexpr const char* relStrictOfficeDocument =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
 
 #define KORVO_CT "application/vnd.openxmlformats-officedocument.wordprocessingml."
 inline constexpr const char* ctMain = KORVO_CT "document.main+xml";

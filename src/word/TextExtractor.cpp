@@ -1,5 +1,7 @@
 #include "word/TextExtractor.h"
 
+#include "word/XmlWalk.h"
+
 #include <QList>
 
 #include <cstring>
@@ -8,142 +10,159 @@ namespace korvo::word {
 
 namespace {
 
-struct Walker
-{
-    TextExtractor::TextBoxes boxes;
-    QString out;
-    QList<bool> fields; // per open complex field: still in its code part
+using Step = XmlWalk::Step;
 
-    bool inFieldCode() const
+bool isW(const char* name, const char* local)
+{
+    return name[0] == 'w' && name[1] == ':' && !std::strcmp(name + 2, local);
+}
+
+// Formatting, field codes and deleted or moved-away content: no visible text below.
+bool carriesNoText(const char* local)
+{
+    static const char* const names[] = {"pPr",      "rPr",    "instrText", "delText",  "delInstrText",
+                                        "moveFrom", "sectPr", "tblPr",     "trPr",     "tcPr",
+                                        "tblGrid",  "del",    "sdtPr",     "sdtEndPr", "customXmlPr"};
+    for (const char* n : names) {
+        if (!std::strcmp(local, n))
+            return true;
+    }
+    return false;
+}
+
+// Walks a unit once, in document order and without recursion. Paragraphs end in "\r" wherever they
+// are (a cell, a content control around rows or cells, a text box); cells end in "\r\a" in place of
+// their last paragraph mark, rows in "\r\a".
+class Walker
+{
+public:
+    explicit Walker(TextExtractor::TextBoxes boxes) : m_boxes(boxes) {}
+
+    QString run(pugi::xml_node unit)
     {
-        for (bool code : fields)
-            if (code)
-                return true;
-        return false;
+        XmlWalk::tree(
+            unit, [this](pugi::xml_node n) { return enter(n); }, [this](pugi::xml_node n) { leave(n); });
+        return m_out;
     }
 
-    void appendText(const char* text)
+private:
+    // Open complex fields of the current paragraph: true while in the field's code part.
+    using Fields = QList<bool>;
+
+    bool inFieldCode() const { return !m_fields.isEmpty() && m_fields.last().contains(true); }
+
+    void append(const QString& text)
     {
         if (!inFieldCode())
-            out += QString::fromUtf8(text);
+            m_out += text;
     }
 
-    void walkChildren(pugi::xml_node node)
-    {
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            walk(c);
-    }
+    void append(const char* text) { append(QString::fromUtf8(text)); }
 
-    void walkTextBox(pugi::xml_node content)
+    Step enter(pugi::xml_node node)
     {
-        if (boxes == TextExtractor::TextBoxes::Skip)
-            return;
-        for (pugi::xml_node c = content.first_child(); c; c = c.next_sibling()) {
-            if (std::strcmp(c.name(), "w:p") == 0 || std::strcmp(c.name(), "w:tbl") == 0)
-                out += TextExtractor::unitText(c, boxes);
-        }
-    }
-
-    void walk(pugi::xml_node node)
-    {
-        if (node.type() != pugi::node_element)
-            return;
         const char* n = node.name();
         if (n[0] == 'w' && n[1] == ':') {
             const char* l = n + 2;
             if (!std::strcmp(l, "t")) {
-                appendText(node.child_value());
+                append(node.child_value());
             } else if (!std::strcmp(l, "tab") || !std::strcmp(l, "ptab")) {
-                appendText("\t");
+                append("\t");
             } else if (!std::strcmp(l, "br")) {
                 const char* type = node.attribute("w:type").value();
-                appendText((!std::strcmp(type, "page") || !std::strcmp(type, "column")) ? "\f" : "\v");
+                append((!std::strcmp(type, "page") || !std::strcmp(type, "column")) ? "\f" : "\v");
             } else if (!std::strcmp(l, "cr")) {
-                appendText("\v");
+                append("\v");
             } else if (!std::strcmp(l, "noBreakHyphen")) {
-                appendText("-");
+                append("-");
             } else if (!std::strcmp(l, "sym")) {
                 bool ok = false;
                 const uint code = QString::fromLatin1(node.attribute("w:char").value()).toUInt(&ok, 16);
-                if (ok && !inFieldCode())
-                    out += QChar(char16_t(code));
+                if (ok)
+                    append(QString(QChar(char16_t(code))));
             } else if (!std::strcmp(l, "fldChar")) {
-                const char* type = node.attribute("w:fldCharType").value();
-                if (!std::strcmp(type, "begin"))
-                    fields.append(true);
-                else if (!std::strcmp(type, "separate") && !fields.isEmpty())
-                    fields.last() = false;
-                else if (!std::strcmp(type, "end") && !fields.isEmpty())
-                    fields.removeLast();
+                fieldChar(node.attribute("w:fldCharType").value());
+            } else if (!std::strcmp(l, "p")) {
+                m_fields.append(Fields()); // fields are read per paragraph
             } else if (!std::strcmp(l, "txbxContent")) {
-                walkTextBox(node);
-            } else if (!std::strcmp(l, "pPr") || !std::strcmp(l, "rPr") || !std::strcmp(l, "instrText") ||
-                       !std::strcmp(l, "delText") || !std::strcmp(l, "delInstrText") ||
-                       !std::strcmp(l, "moveFrom") || !std::strcmp(l, "sectPr") || !std::strcmp(l, "tblPr") ||
-                       !std::strcmp(l, "trPr") || !std::strcmp(l, "tcPr") || !std::strcmp(l, "tblGrid") ||
-                       !std::strcmp(l, "del")) {
-                // formatting, field codes and deleted content carry no visible text
-            } else {
-                walkChildren(node);
+                if (m_boxes == TextExtractor::TextBoxes::Skip)
+                    return Step::SkipChildren;
+                m_fields.append(Fields());
+            } else if (!std::strcmp(l, "tc")) {
+                m_cells.append(int(m_out.size()));
+            } else if (carriesNoText(l)) {
+                return Step::SkipChildren;
             }
-        } else if (!std::strcmp(n, "m:t")) {
-            appendText(node.child_value());
-        } else if (!std::strcmp(n, "mc:AlternateContent")) {
-            // The choice and its fallback are two copies of one object: read the first only.
-            if (pugi::xml_node choice = node.child("mc:Choice"))
-                walkChildren(choice);
-            else if (pugi::xml_node fallback = node.child("mc:Fallback"))
-                walkChildren(fallback);
+            return Step::Continue;
+        }
+        if (!std::strcmp(n, "m:t")) {
+            append(node.child_value());
+        } else if (!std::strcmp(n, "mc:Choice")) {
+            // The choices and the fallback are copies of one object: read the first choice only.
+            if (node != node.parent().child("mc:Choice"))
+                return Step::SkipChildren;
+        } else if (!std::strcmp(n, "mc:Fallback")) {
+            if (node.parent().child("mc:Choice"))
+                return Step::SkipChildren;
         } else if (!std::strcmp(n, "m:rPr") || !std::strcmp(n, "m:ctrlPr") ||
                    !std::strcmp(n, "m:oMathParaPr")) {
-        } else {
-            walkChildren(node);
+            return Step::SkipChildren;
+        }
+        return Step::Continue;
+    }
+
+    void leave(pugi::xml_node node)
+    {
+        const char* n = node.name();
+        if (n[0] != 'w' || n[1] != ':')
+            return;
+        if (isW(n, "p")) {
+            m_fields.removeLast();
+            m_out += QLatin1Char('\r');
+        } else if (isW(n, "txbxContent") && m_boxes == TextExtractor::TextBoxes::Include) {
+            m_fields.removeLast();
+        } else if (isW(n, "tc")) {
+            const int start = m_cells.takeLast();
+            if (m_out.size() > start && m_out.endsWith(QLatin1Char('\r')))
+                m_out.chop(1);
+            m_out += QStringLiteral("\r\a");
+        } else if (isW(n, "tr")) {
+            m_out += QStringLiteral("\r\a");
         }
     }
+
+    void fieldChar(const char* type)
+    {
+        if (m_fields.isEmpty())
+            return; // a field character outside any paragraph
+        Fields& fields = m_fields.last();
+        if (!std::strcmp(type, "begin"))
+            fields.append(true);
+        else if (!std::strcmp(type, "separate") && !fields.isEmpty())
+            fields.last() = false;
+        else if (!std::strcmp(type, "end") && !fields.isEmpty())
+            fields.removeLast();
+    }
+
+    TextExtractor::TextBoxes m_boxes;
+    QString m_out;
+    QList<Fields> m_fields; // per open paragraph
+    QList<int> m_cells;     // where the text of each open cell starts
 };
 
 } // namespace
 
 QString TextExtractor::paragraphCharacters(pugi::xml_node paragraph, TextBoxes boxes)
 {
-    Walker w{boxes, {}, {}};
-    w.walkChildren(paragraph);
-    return w.out;
+    QString text = Walker(boxes).run(paragraph);
+    if (isW(paragraph.name(), "p"))
+        text.chop(1); // the paragraph's own mark
+    return text;
 }
 
 QString TextExtractor::unitText(pugi::xml_node unit, TextBoxes boxes)
 {
-    const char* n = unit.name();
-    if (!std::strcmp(n, "w:p"))
-        return paragraphCharacters(unit, boxes) + QLatin1Char('\r');
-    if (!std::strcmp(n, "w:tbl")) {
-        QString out;
-        for (pugi::xml_node tr : unit.children("w:tr")) {
-            for (pugi::xml_node tc : tr.children("w:tc")) {
-                QString cell;
-                for (pugi::xml_node c : tc.children()) {
-                    if (!std::strcmp(c.name(), "w:p") || !std::strcmp(c.name(), "w:tbl"))
-                        cell += unitText(c, boxes);
-                }
-                if (cell.endsWith(QLatin1Char('\r')))
-                    cell.chop(1);
-                out += cell + QStringLiteral("\r\a");
-            }
-            out += QStringLiteral("\r\a");
-        }
-        return out;
-    }
-    // A block wrapper (content control, custom XML): its blocks in order.
-    QString out;
-    for (pugi::xml_node c = unit.first_child(); c; c = c.next_sibling()) {
-        if (!std::strcmp(c.name(), "w:sdtContent") || !std::strcmp(c.name(), "w:customXml")) {
-            out += unitText(c, boxes);
-        } else if (!std::strcmp(c.name(), "w:p") || !std::strcmp(c.name(), "w:tbl") ||
-                   !std::strcmp(c.name(), "w:sdt")) {
-            out += unitText(c, boxes);
-        }
-    }
-    return out;
+    return Walker(boxes).run(unit);
 }
 
 } // namespace korvo::word

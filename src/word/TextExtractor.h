@@ -6,8 +6,10 @@
 namespace korvo::word {
 
 // Plain text of WordprocessingML content as a word processor shows it: w:t and math text, tabs as
-// "\t", line breaks as "\v", page and column breaks as "\f"; field codes, deleted text and the
-// VML fallback copies of drawings are skipped.
+// "\t", line breaks as "\v", page and column breaks as "\f"; field codes, deleted and moved-away
+// text and the VML fallback copies of drawings are skipped. Content controls and custom XML are read
+// through wherever they sit (around rows or cells, in cells, in text boxes). The walk does not
+// recurse, whatever the nesting.
 class TextExtractor
 {
 public:

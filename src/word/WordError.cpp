@@ -38,6 +38,11 @@ QString WordError::userText(Code code)
         return QStringLiteral("LibreOffice转换文档失败。");
     case Code::InvalidArgument:
         return QStringLiteral("文档操作的参数无效。");
+    case Code::TooDeep:
+        return QStringLiteral("Word文档的结构嵌套过深，已拒绝读取。");
+    case Code::StrictFormat:
+        return QStringLiteral("不支持“Strict Open XML”格式的Word文档。请在Word中用“另存为”把它保存为“Word "
+                              "文档(*.docx)”后再使用。");
     }
     return {};
 }

@@ -23,6 +23,8 @@ public:
         OfficeMissing, // LibreOffice not installed
         OfficeFailed,  // LibreOffice failed or timed out
         InvalidArgument,
+        TooDeep,      // XML elements nested deeper than the limits
+        StrictFormat, // Strict Open XML (ISO/IEC 29500 strict namespaces)
     };
 
     WordError(Code code, const QString& detail);

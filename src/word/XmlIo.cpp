@@ -1,6 +1,7 @@
 #include "word/XmlIo.h"
 
 #include "word/WordError.h"
+#include "word/XmlWalk.h"
 
 namespace korvo::word {
 
@@ -17,8 +18,13 @@ struct ByteArrayWriter : pugi::xml_writer
 
 } // namespace
 
+bool XmlIo::nestsDeeperThan(const pugi::xml_node& node, int maxDepth)
+{
+    return XmlWalk::depth(node, maxDepth) > maxDepth;
+}
+
 std::unique_ptr<pugi::xml_document> XmlIo::parse(const QByteArray& data, const QString& partName,
-                                                 qint64 maxSize)
+                                                 qint64 maxSize, int maxDepth)
 {
     using Code = WordError::Code;
     if (data.size() > maxSize)
@@ -36,6 +42,11 @@ std::unique_ptr<pugi::xml_document> XmlIo::parse(const QByteArray& data, const Q
     }
     if (!doc->document_element())
         throw WordError(Code::Corrupt, QStringLiteral("%1: no root element").arg(partName));
+    // Code handed this tree (copying content, pugixml's own node removal) may recurse per level.
+    if (nestsDeeperThan(*doc, maxDepth))
+        throw WordError(
+            Code::TooDeep,
+            QStringLiteral("%1: elements nest deeper than %2 levels").arg(partName).arg(maxDepth));
     return doc;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "word/PackageLimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
@@ -17,9 +19,13 @@ public:
     static constexpr unsigned parseFlags =
         pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
 
-    // Throws WordError (Corrupt, Doctype, TooLarge).
+    // Throws WordError (Corrupt, Doctype, TooLarge; TooDeep when elements nest deeper than maxDepth).
     static std::unique_ptr<pugi::xml_document> parse(const QByteArray& data, const QString& partName,
-                                                     qint64 maxSize);
+                                                     qint64 maxSize, int maxDepth = defaultMaxDepth);
+    static constexpr int defaultMaxDepth = PackageLimits{}.maxXmlDepth;
+
+    // True when elements below `node` nest deeper than maxDepth (its children count as depth 1).
+    static bool nestsDeeperThan(const pugi::xml_node& node, int maxDepth);
     static QByteArray serialize(const pugi::xml_document& doc);
     static QByteArray serialize(const pugi::xml_node& node);
 

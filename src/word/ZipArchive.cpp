@@ -31,8 +31,14 @@ bool ZipArchive::isSafeEntryName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 1024)
         return false;
-    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
+    // Control characters (NUL, line breaks) are no part of a package part name and would break
+    // the headers and paths the name is later written into.
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
         return false;
     const auto segments = name.split(QLatin1Char('/'));
@@ -62,8 +68,11 @@ QList<ZipEntry> ZipArchive::read(const QByteArray& archive, const PackageLimits&
         zip_error_fini(&error);
         throw WordError(Code::NotAPackage, text);
     }
-    std::unique_ptr<zip_t, ArchiveCloser> zip(
-        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    // No ZIP_CHECKCONS: it refuses archives whose local headers differ from the central directory in
+    // any field, times included, which is how Word for the web and many zip tools write them. What
+    // matters is bounded below: names, duplicates, the inflated sizes, and the CRC that libzip checks
+    // at the end of every entry.
+    std::unique_ptr<zip_t, ArchiveCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!zip) {
         zip_source_free(source);
         QString text = zipErrorText(&error);

@@ -17,7 +17,8 @@ struct ZipEntry
 };
 
 // Reading and writing whole zip archives in memory with libzip. Reading is bounded by PackageLimits and
-// refuses entry names that would leave the archive (`../x`, absolute paths, drive letters, backslashes).
+// refuses entry names that would leave the archive (`../x`, absolute paths, drive letters, backslashes)
+// or hold control characters.
 class ZipArchive
 {
 public:

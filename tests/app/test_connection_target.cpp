@@ -79,6 +79,19 @@ TEST(ConnectionTarget, OperatingSystemLoginSendsNoPassword)
     EXPECT_TRUE(url->password.isEmpty());
 }
 
+TEST(ConnectionTarget, RequiredTlsReachesTheServersConnectionOnly)
+{
+    const ConnectionTarget target;
+    const auto server =
+        target.url(QStringLiteral("dbserver"), QStringLiteral("u"), QStringLiteral("pw"), false, true);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->sslMode, QStringLiteral("require"));
+    EXPECT_TRUE(target.url(QStringLiteral("dbserver"), QStringLiteral("u"), QStringLiteral("pw"), false)
+                    ->sslMode.isEmpty())
+        << "otherwise libpq's own default";
+    EXPECT_TRUE(target.url(QStringLiteral("/srv/exam.sqlite"), {}, {}, false, true)->sslMode.isEmpty());
+}
+
 TEST(ConnectionTarget, FolderMeansTheDatabaseFileInside)
 {
     QTemporaryDir dir;

@@ -1,8 +1,10 @@
+#include "ConcurrentClients.h"
 #include "TestDatabase.h"
 
 #include "app/LoginService.h"
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
+#include "db/Schema.h"
 #include "db/UserStore.h"
 
 using namespace korvo;
@@ -31,6 +33,21 @@ protected:
         u.department = dep;
         db::UserStore(db()).addUser(u);
         db().exec(QStringLiteral("UPDATE STUDENTLIST SET REMARK = ? WHERE SAccount = ?"), {remark, account});
+    }
+
+    // A row as older programs could write it, past the checks of UserStore.
+    void addLegacyUser(int account, const QString& login, const QString& storedPassword)
+    {
+        db().exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SName, SPws, SDep) "
+                                 "VALUES (?, ?, ?, ?, 2)"),
+                  {account, login, login.toUpper(), storedPassword});
+    }
+
+    QString storedPassword(int account)
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT SPws FROM STUDENTLIST WHERE SAccount = ?"), {account})
+            .toString();
     }
 
     Outcome login(const QString& name, const QString& password)
@@ -67,13 +84,64 @@ TEST_P(LoginTest, AccountNumberOrLoginNameWithTheRightPassword)
 TEST_P(LoginTest, DigitLoginNameOfOneUserAndAccountOfAnotherIsNotFound)
 {
     addUser(1001, QStringLiteral("first"), app::PasswordHasher::hash(QStringLiteral("pw")));
-    addUser(1002, QStringLiteral("1001"), app::PasswordHasher::hash(QStringLiteral("pw")));
+    addLegacyUser(1002, QStringLiteral("1001"), app::PasswordHasher::hash(QStringLiteral("pw")));
     EXPECT_EQ(login(QStringLiteral("1001"), QStringLiteral("pw")), Outcome::UserNotFound);
     EXPECT_EQ(LoginService::message(Outcome::UserNotFound), QStringLiteral("找不到该用户！"));
     // Hiding one of them makes the other unique again.
     db().exec(QStringLiteral("UPDATE STUDENTLIST SET REMARK = 1 WHERE SAccount = 1002"));
     EXPECT_EQ(login(QStringLiteral("1001"), QStringLiteral("pw")), Outcome::LoggedIn);
     EXPECT_EQ(session.UserAccount, 1001);
+}
+
+TEST_P(LoginTest, ANameIsLookedUpAsTypedAndNeverAsAnAccountNumberItIsNot)
+{
+    // An account -1 of an older database (new accounts are 0 or more).
+    addLegacyUser(-1, QStringLiteral("minus"), QStringLiteral("pw"));
+    EXPECT_EQ(login(QStringLiteral("nobody"), QStringLiteral("pw")), Outcome::UserNotFound);
+    EXPECT_EQ(login(QStringLiteral("-1"), QStringLiteral("pw")), Outcome::UserNotFound);
+    EXPECT_EQ(login(QStringLiteral("x' OR '1'='1"), QStringLiteral("pw")), Outcome::UserNotFound);
+    ASSERT_EQ(login(QStringLiteral("minus"), QStringLiteral("pw")), Outcome::LoggedIn);
+    EXPECT_EQ(session.UserAccount, -1);
+}
+
+TEST_P(LoginTest, EmptyNamesAndPasswordsOpenNothing)
+{
+    addLegacyUser(1001, QStringLiteral("blank"), QString());
+    addLegacyUser(1002, QString(), QStringLiteral("pw"));
+    EXPECT_EQ(login(QStringLiteral("blank"), QString()), Outcome::WrongPassword);
+    EXPECT_EQ(login(QString(), QStringLiteral("pw")), Outcome::UserNotFound);
+    EXPECT_EQ(login(QStringLiteral("1002"), QStringLiteral("pw")), Outcome::LoggedIn);
+    EXPECT_FALSE(LoginService(&db()).changePassword(session, QString()));
+    EXPECT_EQ(login(QStringLiteral("1002"), QStringLiteral("pw")), Outcome::LoggedIn);
+}
+
+TEST_P(LoginTest, RewritingAClearPasswordNeverUndoesAChangeMadeMeanwhile)
+{
+    addLegacyUser(1001, QStringLiteral("old"), QStringLiteral("legacy"));
+    // The administrator sets a new password while the user logs in with the old one.
+    auto admin = std::make_unique<test::BlockingClient>(scratch(), QStringLiteral("admin"));
+    admin->db().exec(QStringLiteral("UPDATE STUDENTLIST SET SPws = ? WHERE SAccount = 1001"),
+                     {app::PasswordHasher::hash(QStringLiteral("new"))});
+    Outcome outcome = Outcome::QueryFailed;
+    test::OtherClient user(scratch(), QStringLiteral("user"), [&](db::Database& d) {
+        app::SessionState s;
+        outcome = LoginService(&d).login(QStringLiteral("old"), QStringLiteral("legacy"), s);
+    });
+    EXPECT_TRUE(admin->waitForWaiting(1));
+    admin->release();
+    EXPECT_EQ(user.join(), std::nullopt);
+    EXPECT_EQ(outcome, Outcome::LoggedIn); // with what was its password when it was checked
+
+    EXPECT_TRUE(app::PasswordHasher::verify(storedPassword(1001), QStringLiteral("new")));
+    EXPECT_EQ(login(QStringLiteral("old"), QStringLiteral("legacy")), Outcome::WrongPassword);
+}
+
+TEST_P(LoginTest, AClearPasswordIsComparedWhole)
+{
+    addLegacyUser(1001, QStringLiteral("old"), QStringLiteral("legacy"));
+    for (const char* wrong : {"legac", "legacy!", "Legacy", "", "legacy\n"})
+        EXPECT_FALSE(app::PasswordHasher::verify(storedPassword(1001), QString::fromLatin1(wrong))) << wrong;
+    EXPECT_TRUE(app::PasswordHasher::verify(QStringLiteral("密码"), QStringLiteral("密码")));
 }
 
 TEST_P(LoginTest, DisabledUsersAreInvisible)
@@ -142,5 +210,55 @@ TEST_P(LoginTest, NotConnectedAndBrokenDatabaseGiveTheirMessages)
 }
 
 KORVO_DB_TEST_SUITE(LoginTest);
+
+class ProvisioningTest : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        app::PasswordHasher::setCost(app::PasswordHasher::Cost::Minimal);
+    }
+};
+
+TEST_P(ProvisioningTest, AFailedInitLeavesAnEmptyDatabaseThatInitTakesAgain)
+{
+    EXPECT_THROW(app::Provisioning::init(db(), QString()), db::DbError);
+    EXPECT_EQ(db::Schema::state(db()), db::Schema::State::Empty);
+
+    // The administrator's department cannot be written (a view of this connection stands in for the
+    // table): everything before it goes too.
+    db().execDdl(QStringLiteral("CREATE TEMP VIEW STUDENT_DEP AS SELECT 1 AS mulu_id"));
+    EXPECT_THROW(app::Provisioning::init(db(), QStringLiteral("admin-pw")), db::DbError);
+    db().execDdl(QStringLiteral("DROP VIEW STUDENT_DEP"));
+    EXPECT_EQ(db::Schema::state(db()), db::Schema::State::Empty);
+    EXPECT_FALSE(db().tableExists(QStringLiteral("COURSE")));
+
+    app::Provisioning::init(db(), QStringLiteral("admin-pw"));
+    EXPECT_EQ(db::Schema::state(db()), db::Schema::State::Current);
+    app::SessionState s;
+    EXPECT_EQ(LoginService(&db()).login(QStringLiteral("admin"), QStringLiteral("admin-pw"), s),
+              Outcome::LoggedIn);
+}
+
+TEST_P(ProvisioningTest, EveryDemoUserHasAPasswordOfItsOwn)
+{
+    app::Provisioning::init(db(), QStringLiteral("admin-pw"));
+    const app::Provisioning::DemoSummary demo = app::Provisioning::demo(db());
+    ASSERT_EQ(demo.logins,
+              (QStringList{QStringLiteral("teacher"), QStringLiteral("author"), QStringLiteral("student")}));
+    ASSERT_EQ(demo.passwords.size(), demo.logins.size());
+    EXPECT_EQ(QSet<QString>(demo.passwords.begin(), demo.passwords.end()).size(), 3);
+    for (int i = 0; i < demo.logins.size(); ++i) {
+        EXPECT_EQ(demo.passwords[i].size(), app::Provisioning::DemoPasswordLength);
+        EXPECT_NE(demo.passwords[i], QStringLiteral("admin-pw"));
+        app::SessionState s;
+        EXPECT_EQ(LoginService(&db()).login(demo.logins[i], demo.passwords[i], s), Outcome::LoggedIn);
+        EXPECT_EQ(LoginService(&db()).login(demo.logins[i], demo.passwords[(i + 1) % 3], s),
+                  Outcome::WrongPassword);
+    }
+}
+
+KORVO_DB_TEST_SUITE(ProvisioningTest);
 
 } // namespace

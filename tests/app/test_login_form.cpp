@@ -97,6 +97,8 @@ TEST_F(LoginFormTest, ShowsTheStoredSettingsInItsNamedControls)
     EXPECT_FALSE(find<QLineEdit>("Edit5")->isVisible());
     EXPECT_EQ(find<QCheckBox>("CheckBox1")->text(), QStringLiteral("NT验证模式"));
     EXPECT_FALSE(find<QCheckBox>("CheckBox1")->isChecked());
+    EXPECT_EQ(find<QCheckBox>("TlsCheckBox")->text(), QStringLiteral("要求加密连接（TLS）"));
+    EXPECT_FALSE(find<QCheckBox>("TlsCheckBox")->isChecked());
     EXPECT_EQ(find<QCheckBox>("CheckBox2")->text(), QStringLiteral("使用自动拨号连接网络"));
     EXPECT_FALSE(find<QCheckBox>("CheckBox2")->isChecked());
     EXPECT_EQ(find<QCheckBox>("CheckBox3")->text(), QStringLiteral("使用自动检测IP"));
@@ -140,6 +142,23 @@ TEST_F(LoginFormTest, OperatingSystemLoginDisablesTheLoginAndIsStoredWithTheType
 
     find<QCheckBox>("CheckBox1")->click();
     EXPECT_TRUE(find<QLineEdit>("Edit2")->isEnabled());
+}
+
+TEST_F(LoginFormTest, RequiredTlsIsShownStoredAndAskedOfTheServer)
+{
+    storeSettings();
+    open();
+    find<QCheckBox>("TlsCheckBox")->click();
+    find<QLineEdit>("Edit1")->setText(QStringLiteral("dbserver:6543"));
+    EXPECT_EQ(form->editor().targetFor(form->input())->sslMode, QStringLiteral("require"));
+
+    find<QLineEdit>("Edit1")->setText(QStringLiteral("sqlite:") + dbPath());
+    click("BitBtn1");
+    EXPECT_EQ(form->result(), QDialog::Accepted) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(settings.read(Settings::defaults(session.ProgramDir, {})).requireTls);
+
+    open();
+    EXPECT_TRUE(find<QCheckBox>("TlsCheckBox")->isChecked());
 }
 
 TEST_F(LoginFormTest, NoExamAddressStopsBeforeTheConnectionButAfterTheServerAddresses)

@@ -2,6 +2,9 @@
 #include "TestDatabase.h"
 
 #include "app/DataModule1.h"
+#include "app/EmbeddedDatabaseSetup.h"
+#include "app/LoginService.h"
+#include "app/PasswordHasher.h"
 #include "app/Scrambler.h"
 #include "app/ServerSettingsEditor.h"
 #include "app/SessionState.h"
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -83,6 +87,7 @@ protected:
         v.server = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("exam.sqlite"));
         v.login = QStringLiteral("考务员");
         v.password = QStringLiteral("p@ss word");
+        v.requireTls = true; // means nothing for a file, and is kept all the same
         v.webServerIP = v.appServerIP = QStringLiteral("10.1.1.1");
         v.watchServerIP = QStringLiteral("10.2.2.2");
         v.autoCheckIP = false;
@@ -124,6 +129,8 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultPrivatelyAndConnectsToTheEmbedd
     EXPECT_FALSE(raw.value(QStringLiteral("software/KorvoDb/DialUp/ISDialUp")).toBool());
     EXPECT_TRUE(raw.contains(QStringLiteral("software/KorvoDb/DialUp/RASEntryName")));
     EXPECT_TRUE(raw.value(QStringLiteral("software/KorvoDb/DialUp/RASEntryName")).toString().isEmpty());
+    EXPECT_TRUE(raw.contains(QStringLiteral("software/KorvoDb/RequireTLS")));
+    EXPECT_FALSE(raw.value(QStringLiteral("software/KorvoDb/RequireTLS")).toBool());
 
     EXPECT_TRUE(session.Connected);
     EXPECT_TRUE(TDataModule1::instance().isConnected());
@@ -134,7 +141,7 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultPrivatelyAndConnectsToTheEmbedd
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
-TEST_F(SettingsTest, FirstStartWithoutTheEmbeddedDatabaseSaysHowToCreateItAndLeavesNoFile)
+TEST_F(SettingsTest, FirstStartWithoutTheEmbeddedDatabaseOffersItAndADeclineLeavesNoFile)
 {
     Settings settings(iniPath());
     load(settings, noAddress);
@@ -143,8 +150,98 @@ TEST_F(SettingsTest, FirstStartWithoutTheEmbeddedDatabaseSaysHowToCreateItAndLea
         QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("software/KorvoDb/LocalIP/LocalIP")),
         QStringLiteral("0.0.0.0"));
     EXPECT_FALSE(session.Connected);
-    EXPECT_FALSE(QFileInfo::exists(embeddedPath())) << "a missing database file is not created";
-    EXPECT_TRUE(dialogs.texts().contains(db::Schema::refusalMessage(db::Schema::State::Empty)));
+    EXPECT_FALSE(QFileInfo::exists(embeddedPath())) << "a missing database file is not created unasked";
+    // Besides the failed address detection, only the offer.
+    ASSERT_EQ(dialogs.texts().first(), QStringLiteral("自动检测ip失败！"));
+    ASSERT_EQ(dialogs.shown().size(), 2) << dialogs.texts().join(u'|').toStdString();
+    const ui::ScriptedDialogs::Shown& offer = dialogs.shown().last();
+    EXPECT_EQ(offer.kind, QStringLiteral("ask"));
+    EXPECT_TRUE(offer.text.contains(embeddedPath())) << offer.text.toStdString();
+    EXPECT_TRUE(offer.text.contains(QStringLiteral("“设  置”"))) << "the way to a server is named";
+}
+
+TEST_F(SettingsTest, FirstStartCreatesTheEmbeddedDatabaseWithThePasswordTypedTwiceAlike)
+{
+    PasswordHasher::setCost(PasswordHasher::Cost::Minimal);
+    Settings settings(iniPath());
+    dialogs.answer(ui::Answer::Yes);
+    for (const char* typed : {"", "first", "other", "s3cret pw", "s3cret pw"})
+        dialogs.answerInput(QString::fromUtf8(typed));
+    load(settings);
+
+    const QStringList said = dialogs.texts();
+    ASSERT_EQ(said.size(), 9) << said.join(u'|').toStdString();
+    EXPECT_EQ(said[1], QStringLiteral("请输入管理员(admin)的密码："));
+    EXPECT_EQ(said[2], QStringLiteral("管理员密码不能为空！"));
+    EXPECT_EQ(said[4], QStringLiteral("请再输入一遍管理员密码："));
+    EXPECT_EQ(said[5], QStringLiteral("输入的密码不一致！"));
+    EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("message"));
+    EXPECT_TRUE(said.last().startsWith(QStringLiteral("数据库已建立："))) << said.last().toStdString();
+
+    ASSERT_TRUE(session.Connected);
+    db::Database& created = TDataModule1::instance().connection();
+    EXPECT_EQ(created.url().path, embeddedPath());
+    EXPECT_EQ(db::Schema::state(created), db::Schema::State::Current);
+    // The administrator logs in with the password typed, each demo user with the one shown this once.
+    SessionState admin;
+    EXPECT_EQ(LoginService(&created).login(QStringLiteral("admin"), QStringLiteral("s3cret pw"), admin),
+              LoginService::Outcome::LoggedIn);
+    for (const char* login : {"teacher", "student"}) {
+        const QRegularExpression shown(QString::fromLatin1(login) + QStringLiteral("：(\\S+)"));
+        const QRegularExpressionMatch m = shown.match(said.last());
+        ASSERT_TRUE(m.hasMatch()) << login;
+        SessionState user;
+        EXPECT_EQ(LoginService(&created).login(QString::fromLatin1(login), m.captured(1), user),
+                  LoginService::Outcome::LoggedIn)
+            << login;
+    }
+    EXPECT_EQ(created.scalar(QStringLiteral("SELECT count(*) FROM COURSE")).toInt(), 1);
+}
+
+TEST_F(SettingsTest, FirstStartCreatesNothingWhenThePasswordIsCancelled)
+{
+    Settings settings(iniPath());
+    for (int cancelledAt : {0, 1}) {
+        dialogs.clear();
+        dialogs.answer(ui::Answer::Yes);
+        if (cancelledAt == 1)
+            dialogs.answerInput(QStringLiteral("pw"));
+        dialogs.answerInput(std::nullopt);
+        load(settings);
+        EXPECT_FALSE(session.Connected);
+        EXPECT_FALSE(QFileInfo::exists(embeddedPath()));
+        EXPECT_EQ(dialogs.shown().size(), 2 + cancelledAt) << dialogs.texts().join(u'|').toStdString();
+    }
+}
+
+TEST(EmbeddedDatabaseSetup, CreationRefusesAnExistingFileAndLeavesNothingWhenItFails)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("exam.sqlite"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database, but someone's file");
+    }
+    EXPECT_THROW(EmbeddedDatabaseSetup::create(existing, QStringLiteral("pw")), db::DbError);
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not a database, but someone's file"));
+
+    // Below a file, where no folder can be made.
+    const QString impossible = existing + QStringLiteral("/inner/exam.sqlite");
+    EXPECT_THROW(EmbeddedDatabaseSetup::create(impossible, QStringLiteral("pw")), db::DbError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("exam.sqlite")});
+
+    // A failure said through the offer: nothing is connected and the reason is shown.
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Yes);
+    dialogs.answerInput(QStringLiteral("pw"));
+    dialogs.answerInput(QStringLiteral("pw"));
+    EXPECT_FALSE(EmbeddedDatabaseSetup(impossible).offer());
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("建立数据库失败！")))
+        << dialogs.lastText().toStdString();
 }
 
 TEST_F(SettingsTest, LaterStartsReadTheStoredValues)
@@ -164,6 +261,7 @@ TEST_F(SettingsTest, LaterStartsReadTheStoredValues)
     EXPECT_EQ(session.ServerName, stored.server);
     EXPECT_EQ(session.DbLogin, stored.login);
     EXPECT_EQ(session.DbPassword, stored.password);
+    EXPECT_TRUE(session.RequireTls);
     EXPECT_EQ(session.WebServerIP, QStringLiteral("10.1.1.1"));
     EXPECT_EQ(session.WatchServerIP, QStringLiteral("10.2.2.2"));
     EXPECT_EQ(session.LocalIP, QStringLiteral("10.0.0.5")) << "stored address, not detected";
@@ -362,6 +460,24 @@ TEST_F(SettingsEditorTest, FailedAttemptKeepsTheOldSettingsAndReopensTheOldConne
     EXPECT_EQ(TDataModule1::instance().connection().engine(), db::Engine::SQLite);
     EXPECT_EQ(session.DbLogin, QStringLiteral("examuser"));
     EXPECT_EQ(Settings(iniPath()).read(Settings::defaults(dataDir(), {})).server, goodInput().server);
+}
+
+TEST_F(SettingsEditorTest, RequiredTlsIsSavedWithTheLoginAndUsedFromThenOn)
+{
+    Settings settings(iniPath());
+    ServerSettingsEditor editor(session, settings);
+    ServerSettingsInput in = goodInput();
+    in.requireTls = true;
+    ASSERT_TRUE(accept(editor, in).accepted);
+    EXPECT_TRUE(session.RequireTls);
+    EXPECT_TRUE(settings.read(Settings::defaults(dataDir(), {})).requireTls);
+    in.server = QStringLiteral("dbserver:6543");
+    EXPECT_EQ(editor.targetFor(in)->sslMode, QStringLiteral("require"));
+
+    in = goodInput();
+    ASSERT_TRUE(accept(editor, in).accepted);
+    EXPECT_FALSE(session.RequireTls);
+    EXPECT_FALSE(settings.read(Settings::defaults(dataDir(), {})).requireTls);
 }
 
 TEST_F(SettingsEditorTest, ChosenExamAddressIsUsedAtOnceAndKeptForTheNextStart)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace korvo::archive;
 using namespace korvo::archive::test;
@@ -299,4 +300,35 @@ TEST(ArchiveRestore, FolderInTheWayWritesNothing)
     EXPECT_EQ(backup.lastError(), OverwritingFailed);
     EXPECT_EQ(listFiles(dir.path()), QStringList());
     EXPECT_TRUE(QFileInfo(dir.filePath("sub")).isDir());
+}
+
+// An archive goes to a regular file only, readable by its owner: a folder, a device or a pipe of the
+// name stays as it is.
+TEST(ArchiveBackup, TargetMustBeARegularFile)
+{
+    QTemporaryDir dir;
+    TBackupFile backup;
+    const QList<BackupItem> items = {BackupItem::fromData("f", "x")};
+
+    QDir(dir.path()).mkdir("folder.bck");
+    const QString fifo = dir.filePath("pipe.bck");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& target : {dir.filePath("folder.bck"), fifo, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_FALSE(backup.backupItems(items, target));
+        EXPECT_EQ(backup.lastError(), CannotWriteArchive);
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.bck")).isDir());
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+    EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+
+    const QString archive = dir.filePath("bank.bck");
+    writeFile(archive, "older");
+    QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ASSERT_TRUE(backup.backupItems(items, archive));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(archive) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(archive) & QFile::ReadOwner);
 }

@@ -88,7 +88,13 @@ TEST_F(ArchiveVolumes, MissingOrRefusedVolumeWritesNothing)
     EXPECT_EQ(backup.lastError(), NoError);
     EXPECT_TRUE(listFiles(target.path()).isEmpty());
 
+    // Without a handler nobody is asked, so the volumes beside the archive are not read at all.
     backup.setOnNeedDisk({});
+    EXPECT_FALSE(backup.restore(archive, target.path()));
+    EXPECT_EQ(backup.lastError(), CannotReadArchive);
+    EXPECT_TRUE(listFiles(target.path()).isEmpty());
+
+    backup.setOnNeedDisk([](quint16, bool&) {});
     QFile::remove(dir.filePath("exam.003"));
     EXPECT_FALSE(backup.restore(archive, target.path()));
     EXPECT_EQ(backup.lastError(), CannotReadArchive);
@@ -155,6 +161,7 @@ TEST_F(ArchiveVolumes, TinyLimitStillEnds)
     // chunk a volume (7 chunks, volumes 2 to 8); the small file starts with an empty segment in
     // volume 8 and goes on in volume 9.
     EXPECT_EQ(listFiles(dir.path()).size(), 9);
+    backup.setOnNeedDisk([](quint16, bool&) {});
     ASSERT_TRUE(backup.restore(archive, target.path()));
     EXPECT_EQ(readAll(target.filePath("big.bin")), big);
 }

@@ -25,3 +25,21 @@ TEST(DbUrl, ParsesBothEnginesAndRejectsTheRest)
     for (const char* bad : {"", "sqlite:", "postgresql://host", "mysql://x/y", "server-name"})
         EXPECT_FALSE(DbUrl::parse(QString::fromLatin1(bad))) << bad;
 }
+
+TEST(DbUrl, TakesTheTlsModeAndRefusesWhatItDoesNotKnow)
+{
+    auto p = DbUrl::parse(
+        QStringLiteral("postgresql://korvo:pw@db.example/korvodb_train_web?sslmode=verify-full"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->database, QStringLiteral("korvodb_train_web"));
+    EXPECT_EQ(p->sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(p->displayText(),
+              QStringLiteral("postgresql://korvo@db.example:5432/korvodb_train_web?sslmode=verify-full"));
+    EXPECT_TRUE(DbUrl::parse(QStringLiteral("postgresql://u@h/d"))->sslMode.isEmpty());
+
+    // A misspelt or unknown setting must not be dropped without a word.
+    for (const char* bad :
+         {"postgresql://u@h/d?sslmode=required", "postgresql://u@h/d?sslmod=require",
+          "postgresql://u@h/d?sslmode=require&sslmode=disable", "postgresql://u@h/d?host=evil"})
+        EXPECT_FALSE(DbUrl::parse(QString::fromLatin1(bad))) << bad;
+}

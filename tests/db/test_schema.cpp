@@ -1,3 +1,4 @@
+#include "ConcurrentClients.h"
 #include "TestDatabase.h"
 
 #include "db/CourseStore.h"
@@ -160,6 +161,89 @@ TEST_P(SchemaTest, StatisticsIndexMigrationReachesExistingCourses)
                               ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?")
                               : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname=lower(?)");
     EXPECT_EQ(db().scalar(probe, {index}).toInt(), 1);
+}
+
+TEST_P(SchemaTest, LoginNamesBecomeUniqueAndSharedOnesStayWithTheUserWhoCouldLogInByThem)
+{
+    Schema::create(db());
+    db().execDdl(QStringLiteral("DROP INDEX STUDENTLIST_login"));
+    db().exec(QStringLiteral("UPDATE schema_version SET version = 3"));
+    const QString fifty = QString(50, QLatin1Char('x'));
+    // account, name, REMARK
+    const QList<std::tuple<int, QString, int>> users = {
+        {1, QStringLiteral("zhang"), 1},
+        {2, QStringLiteral("zhang"), 0},
+        {3, QStringLiteral("zhang"), 0},
+        {4, QStringLiteral("li"), 0},
+        {5, QStringLiteral("li"), 0},
+        {6, fifty, 0},
+        {7, fifty, 0},
+        {8, QString(), 0},
+        {9, QString(), 0},
+        {10, QStringLiteral("li#5"), 0},
+        {11, QStringLiteral("wang"), 0},
+    };
+    for (const auto& [account, name, remark] : users)
+        db().exec(QStringLiteral(
+                      "INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SPws, REMARK) VALUES (?, ?, 'x', ?)"),
+                  {account, name, remark});
+
+    EXPECT_EQ(Schema::migrate(db()), Schema::CurrentVersion - 3);
+    EXPECT_EQ(Schema::state(db()), Schema::State::Current);
+    auto nameOf = [&](int account) {
+        return db()
+            .scalar(QStringLiteral("SELECT ACCOUNTNAME FROM STUDENTLIST WHERE SAccount = ?"), {account})
+            .toString();
+    };
+    EXPECT_EQ(nameOf(2), QStringLiteral("zhang")); // the lowest active account keeps it
+    EXPECT_EQ(nameOf(1), QStringLiteral("zhang#1"));
+    EXPECT_EQ(nameOf(3), QStringLiteral("zhang#3"));
+    EXPECT_EQ(nameOf(4), QStringLiteral("li"));
+    EXPECT_EQ(nameOf(5), QStringLiteral("li#5-2")); // "li#5" was someone else's already
+    EXPECT_EQ(nameOf(6), fifty);
+    EXPECT_EQ(nameOf(7), fifty.left(48) + QStringLiteral("#7"));
+    EXPECT_EQ(nameOf(11), QStringLiteral("wang"));
+
+    // From now on the database itself keeps names unique; users without a name may be many.
+    EXPECT_THROW(
+        db().exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME) VALUES (12, 'wang')")),
+        DbError);
+    db().exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME) VALUES (13, '')"));
+    db().exec(QStringLiteral("INSERT INTO STUDENTLIST (SAccount) VALUES (14)"));
+}
+
+TEST_P(SchemaTest, AWriteTransactionWaitsForAnotherWriterInsteadOfFailing)
+{
+    Schema::create(db());
+    const int course = CourseStore(db()).addCourse(QStringLiteral("课程"));
+    // Another client is in the middle of writing.
+    auto writer = std::make_unique<test::BlockingClient>(scratch(), QStringLiteral("writer"));
+    writer->db().exec(QStringLiteral("INSERT INTO COURSE (COURSE_NAME) VALUES ('x')"));
+
+    // This one reads, then writes what it read: on SQLite it would fail at once with "database is locked"
+    // had it begun before the other one committed.
+    int seen = -1;
+    test::OtherClient reader(scratch(), QStringLiteral("reader-writer"), [&](Database& d) {
+        Transaction tx(d);
+        seen = d.scalar(QStringLiteral("SELECT count(*) FROM COURSE")).toInt();
+        d.exec(QStringLiteral("UPDATE COURSE SET CourseOrder = ? WHERE COURSE_ID = ?"), {seen, course});
+        tx.commit();
+    });
+    EXPECT_TRUE(writer->waitForWaiting(db().engine() == Engine::SQLite ? 1 : 0));
+    writer->release();
+    EXPECT_EQ(reader.join(), std::nullopt);
+    EXPECT_GE(seen, 1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT CourseOrder FROM COURSE WHERE COURSE_ID = ?"), {course}).toInt(),
+        seen);
+
+    // A reading transaction does not keep others from writing meanwhile.
+    Transaction reading(db(), Transaction::Mode::Reading);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM COURSE")).toInt(), 2);
+    auto other = scratch().connectAgain(QStringLiteral("other"));
+    Transaction write(*other);
+    other->exec(QStringLiteral("DELETE FROM COURSE WHERE COURSE_NAME = 'x'"));
+    write.commit();
 }
 
 KORVO_DB_TEST_SUITE(SchemaTest);

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include "app/PasswordHasher.h"
+#include "archive/TBackupFile.h"
 #include "db/CourseStore.h"
 #include "db/CourseTables.h"
 #include "db/Schema.h"
@@ -12,9 +13,9 @@
 #include "exchange/BankArchiveImport.h"
 #include "exchange/BankArchiveTexts.h"
 #include "exchange/TableFileWriter.h"
-#include "archive/TBackupFile.h"
 #include "korvoctl/Commands.h"
 #include "questionbank/CatalogueLock.h"
+#include "word/DocxPackage.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -40,6 +41,14 @@ QByteArray randomBytes(qsizetype size, unsigned seed)
     for (char& c : bytes)
         c = char(rng() & 0xFF);
     return bytes;
+}
+
+// A stored document: a DOCX package that carries payload as a picture part.
+QByteArray documentWith(const QByteArray& payload)
+{
+    word::DocxPackage doc = word::DocxPackage::createEmpty();
+    doc.addImage(doc.mainPartName(), payload, QStringLiteral("png"));
+    return doc.toBytes();
 }
 
 QByteArray le32(qint32 v)
@@ -154,8 +163,8 @@ protected:
                                      false,
                                      false,
                                      4,
-                                     randomBytes(documentSize, seed),
-                                     randomBytes(documentSize / 3, seed + 1),
+                                     documentWith(randomBytes(documentSize, seed)),
+                                     documentWith(randomBytes(documentSize / 3, seed + 1)),
                                      QStringLiteral("题目") + text,
                                      QVariant(QMetaType(QMetaType::QByteArray)),
                                      randomBytes(5000, seed + 2),
@@ -263,14 +272,15 @@ protected:
         addQuestion(source, other, QStringLiteral("other"));
     }
 
-    // Checks that the subtree arrived under topId in course: names, structure, child flags, passwords,
+    // Checks that the subtree arrived under topId in course: names, structure, child flags, no password,
     // creator rights and the questions' content.
     void expectSubtreeArrived(int course, int topId, int account)
     {
         const CatalogueRow t = catalogueNamed(course, QStringLiteral("电工基础"), 0);
         ASSERT_EQ(t.id, topId);
         EXPECT_TRUE(t.child);
-        EXPECT_TRUE(questionbank::CatalogueLock::matches(t.pws, QStringLiteral("secret")));
+        // The password stayed at home: an imported catalogue carries none.
+        EXPECT_EQ(t.pws, QString());
         const CatalogueRow c1 = catalogueNamed(course, QStringLiteral("第一章"), t.id);
         const CatalogueRow c2 = catalogueNamed(course, QStringLiteral("第二章"), t.id);
         const CatalogueRow s = catalogueNamed(course, QStringLiteral("第一节"), c2.id);
@@ -547,10 +557,12 @@ QByteArray zlibOf(const QByteArray& data)
 TEST_P(BankArchiveTest, ImportTrustsTheRowsNotTheirFlags)
 {
     const QString path = archivePath(QStringLiteral("foreign.bck"));
-    writeFile(path, pack({{"zel.bck", questionTable({{10, 1, 1, "2", QByteArray("top question")},
-                                                     {11, 2, 2, "3", QByteArray("sub question")}})},
-                          {"zelmulu.bck",
-                           catalogueTable({{2, "子目录", false, 1, ""}, {1, "目录", false, 0, "secret"}})}}));
+    const QByteArray topDocument = documentWith("top question");
+    const QByteArray subDocument = documentWith("sub question");
+    writeFile(path,
+              pack({{"zel.bck", questionTable({{10, 1, 1, "2", topDocument}, {11, 2, 2, "3", subDocument}})},
+                    {"zelmulu.bck",
+                     catalogueTable({{2, "子目录", false, 1, ""}, {1, "目录", false, 0, "secret"}})}}));
     const BankArchiveImport::Outcome o = importInto(source, path);
     ASSERT_EQ(o.result, BankArchiveImport::Result::Done) << o.detail.toStdString();
     const CatalogueRow topRow = catalogueNamed(source, QStringLiteral("目录"), 0);
@@ -558,16 +570,16 @@ TEST_P(BankArchiveTest, ImportTrustsTheRowsNotTheirFlags)
     EXPECT_EQ(o.catalogueIds, (QList<int>{topRow.id, subRow.id})); // parents first, whatever the file's order
     EXPECT_TRUE(topRow.child);
     EXPECT_FALSE(subRow.child);
-    EXPECT_NE(topRow.pws, QStringLiteral("secret"));
-    EXPECT_TRUE(questionbank::CatalogueLock::matches(topRow.pws, QStringLiteral("secret")));
+    // Imported catalogues carry no access password.
+    EXPECT_EQ(topRow.pws, QString());
     const QString stid = db::courseTable(db::CourseTable::Stid, source);
     for (const auto& [mulu, nr, score] :
-         {std::tuple{topRow.id, "top question", 2.0}, std::tuple{subRow.id, "sub question", 3.0}}) {
+         {std::tuple{topRow.id, topDocument, 2.0}, std::tuple{subRow.id, subDocument, 3.0}}) {
         QSqlQuery q = db().exec(QStringLiteral("SELECT ST_NR, FENZHI FROM ") + stid +
                                     QStringLiteral(" WHERE MULU_ID = ?"),
                                 {mulu});
         ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toByteArray(), QByteArray(nr));
+        EXPECT_EQ(q.value(0).toByteArray(), nr);
         EXPECT_EQ(q.value(1).toDouble(), score);
         EXPECT_FALSE(q.next());
     }
@@ -595,6 +607,7 @@ TEST_P(BankArchiveTest, HostileArchivesWriteNothing)
                             zlibOf(QByteArray(1 << 20, '\0')) + le32(0) + le32(0);
 
     const QByteArray oneCatalogue = catalogueTable({{1, "A", false, 0, ""}});
+    const QByteArray x = documentWith("x");
     const struct
     {
         const char* what;
@@ -622,8 +635,7 @@ TEST_P(BankArchiveTest, HostileArchivesWriteNothing)
          pack({{"..", questions}, {"zel.bck", questions}, {"zelmulu.bck", goodCatalogues}}),
          BankArchiveImport::Result::Failed},
         {"question of no exported catalogue",
-         pack(
-             {{"zel.bck", questionTable({{1, 99, 1, "5", QByteArray("x")}})}, {"zelmulu.bck", oneCatalogue}}),
+         pack({{"zel.bck", questionTable({{1, 99, 1, "5", x}})}, {"zelmulu.bck", oneCatalogue}}),
          BankArchiveImport::Result::Failed},
         {"catalogues in a circle",
          pack({{"zel.bck", questionTable({})},
@@ -635,8 +647,7 @@ TEST_P(BankArchiveTest, HostileArchivesWriteNothing)
         // Found only while writing: the catalogue and the first question are in when the second
         // question's score turns out to be no number.
         {"value that does not fit its column",
-         pack({{"zel.bck",
-                questionTable({{1, 1, 1, "5", QByteArray("x")}, {2, 1, 1, "five", QByteArray("y")}})},
+         pack({{"zel.bck", questionTable({{1, 1, 1, "5", x}, {2, 1, 1, "five", x}})},
                {"zelmulu.bck", oneCatalogue}}),
          BankArchiveImport::Result::Failed},
     };
@@ -662,6 +673,81 @@ TEST_P(BankArchiveTest, HostileArchivesWriteNothing)
     }());
     EXPECT_EQ(o.result, BankArchiveImport::Result::Done) << o.detail.toStdString();
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("../zel.bck"))));
+}
+
+// A stored document that would not open again (in the list, the output, the typesetting) is refused
+// with the import: nothing is written, and the message names the question and the document.
+TEST_P(BankArchiveTest, StoredDocumentsThatDoNotOpenAreRefused)
+{
+    word::DocxPackage withDoctype = word::DocxPackage::createEmpty();
+    withDoctype.setPartData(withDoctype.mainPartName(),
+                            QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"e\">]>"
+                                              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                              "wordprocessingml/2006/main\"><w:body/></w:document>"));
+    const QByteArray good = documentWith("fine");
+    const QByteArray oneCatalogue = catalogueTable({{1, "A", false, 0, ""}});
+    const QList<TableFile::Column> columns = {{"ST_ID", Type::Int},
+                                              {"MULU_ID", Type::Int},
+                                              {"TX", Type::Int},
+                                              {"ST_NR", Type::Blob},
+                                              {"ST_DA", Type::Blob}};
+    const struct
+    {
+        const char* what;
+        QList<QVariantList> rows;
+        const char* expected;
+    } cases[] = {
+        {"question that is no package",
+         {{1, 1, 1, good, good}, {2, 1, 1, QByteArray("not a document"), good}},
+         "第2道试题的题目文档"},
+        {"answer with a DTD", {{1, 1, 1, good, withDoctype.toBytes()}}, "第1道试题的答案文档"},
+    };
+    const QList<int> before = footprint(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = archivePath(QStringLiteral("documents.bck"));
+        writeFile(path, pack({{"zel.bck", tableFile(columns, c.rows)}, {"zelmulu.bck", oneCatalogue}}));
+        const BankArchiveImport::Outcome o = importInto(source, path);
+        EXPECT_EQ(o.result, BankArchiveImport::Result::Failed) << o.detail.toStdString();
+        EXPECT_TRUE(o.message.startsWith(Texts::ImportFailed)) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.expected))) << o.message.toStdString();
+        EXPECT_EQ(footprint(source), before);
+    }
+}
+
+// An archive that cannot even be opened ends the import with the archive's own error alone.
+TEST_P(BankArchiveTest, ArchiveThatCannotBeOpenedSaysOnlyItsError)
+{
+    const BankArchiveImport::Outcome o = importInto(source, archivePath(QStringLiteral("missing.bck")));
+    EXPECT_EQ(o.result, BankArchiveImport::Result::WrongFile);
+    EXPECT_EQ(o.archiveError, QStringLiteral("Cannot read archive"));
+    EXPECT_TRUE(o.message.isEmpty());
+}
+
+// A bank archive is one file: volume records in it never make the import read the files beside it.
+TEST_P(BankArchiveTest, VolumesBesideTheArchiveAreNotRead)
+{
+    buildSubtree();
+    ASSERT_EQ(exportSubtree(top, archivePath()).result, BankArchiveExport::Result::Done);
+    QList<archive::ArchiveFile> inner;
+    archive::TBackupFile unpacker;
+    ASSERT_TRUE(unpacker.restoreToMemory(archivePath(), inner));
+
+    archive::TBackupFile splitter;
+    splitter.setBackupTitle(Texts::Title);
+    splitter.setMaxSize(100000);
+    const QString split = archivePath(QStringLiteral("split.bck"));
+    ASSERT_TRUE(splitter.backupItems({archive::BackupItem::fromData("zel.bck", inner[0].data),
+                                      archive::BackupItem::fromData("zelmulu.bck", inner[1].data)},
+                                     split));
+    ASSERT_TRUE(QFile::exists(archivePath(QStringLiteral("split.002"))));
+
+    const QList<int> before = footprint(source);
+    const BankArchiveImport::Outcome o = importInto(source, split);
+    EXPECT_EQ(o.result, BankArchiveImport::Result::Failed);
+    EXPECT_EQ(o.archiveError, QStringLiteral("Cannot read archive"));
+    EXPECT_TRUE(o.detail.contains(QStringLiteral("volume 2"))) << o.detail.toStdString();
+    EXPECT_EQ(footprint(source), before);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -720,7 +806,8 @@ TEST_P(BankCommandsTest, ExportAndImportWithTheirExitCodes)
     writeFile(junk, randomBytes(100, 3));
     r = run({"import-bank", "--db", url, "--course", course, junk});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out.trimmed(), Texts::WrongFile);
+    // The archive's own error, then the import's message.
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("Invalid archive type\n") + Texts::WrongFile);
     db().exec(QStringLiteral("DELETE FROM ") + db::courseTable(db::CourseTable::Tx, target) +
               QStringLiteral(" WHERE TX_ID = 8"));
     r = run({"import-bank", "--db", url, "--course", QString::number(target), file});
@@ -729,7 +816,7 @@ TEST_P(BankCommandsTest, ExportAndImportWithTheirExitCodes)
     r = run({"export-bank", "--db", url, "--course", course, "--catalogue", QString::number(top),
              dir.filePath(QStringLiteral("no/such/folder/bank.bck"))});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out.trimmed(), Texts::ExportFailed);
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("Cannot write to archive\n") + Texts::ExportFailed);
 
     // Bad arguments, missing things, unreachable databases: exit 2 and nothing written.
     const QList<int> before = footprint(source);

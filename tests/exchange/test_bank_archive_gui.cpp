@@ -191,10 +191,38 @@ TEST_P(BankArchiveActionsTest, ImportSaysWhyItStoppedAndKeepsTheWindowOpen)
     f.write("no archive at all");
     f.close();
     host->showWindow();
+    dialogs.clear();
     dialogs.answerFile(junk);
     BankArchiveActions::N_drClick(*host);
-    EXPECT_EQ(messages(), QStringList{Texts::WrongFile});
+    // The archive's own error comes first, as an error.
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Invalid archive type"), Texts::WrongFile}));
+    ASSERT_EQ(dialogs.shown().size(), 3);
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("错误！"));
     EXPECT_TRUE(host->windowVisible());
+}
+
+// An archive that breaks off while it is unpacked: its error, the import's failure, and the window
+// closes as after a successful import.
+TEST_P(BankArchiveActionsTest, FailedImportSaysTheArchiveErrorAndClosesTheWindow)
+{
+    QTreeWidgetItem* top = addCatalogue(QStringLiteral("电工基础"), nullptr, 0);
+    host->selected = recordOf(top);
+    const QString archive = programDir.filePath(QStringLiteral("bank.bck"));
+    dialogs.answerFile(archive);
+    BankArchiveActions::N_dcClick(*host);
+    ASSERT_EQ(messages(), QStringList{Texts::ExportSucceeded});
+
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 10));
+    file.close();
+    dialogs.clear();
+    dialogs.answerFile(archive);
+    host->showWindow();
+    BankArchiveActions::N_drClick(*host);
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Cannot read archive"), Texts::ImportFailed}));
+    EXPECT_FALSE(host->windowVisible());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM ") + session.MuluTable).toInt(), 1);
 }
 
 TEST(BankArchiveActionsInstall, FillsTheTwoEntries)

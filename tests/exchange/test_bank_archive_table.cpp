@@ -163,6 +163,41 @@ TEST(TableFile, ColumnsNotKeptAreReadPastButStillChecked)
         TableFileError);
 }
 
+// What is kept of a row is bounded; a column that is not kept may be larger than that bound, since it is
+// streamed past without being held. No value may pass its own bound, kept or not.
+TEST(TableFile, RowBoundCountsOnlyTheColumnsKept)
+{
+    const QList<TableFile::Column> columns = {{QStringLiteral("MULU_ID"), Type::Int},
+                                              {QStringLiteral("UNKNOWN"), Type::Blob},
+                                              {QStringLiteral("ST_NR"), Type::Blob}};
+    const QByteArray bytes =
+        writeTable(columns, {{qlonglong(1), QByteArray(3 << 20, 'z'), QByteArray(100, 'd')}});
+    TableFileReader::Limits limits;
+    limits.maxValueSize = 4 << 20;
+    limits.maxRowSize = 1 << 20;
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TableFileReader reader(buffer, limits);
+    const QList<bool> keep =
+        reader.keeping({QStringLiteral("mulu_id"), QStringLiteral("ST_NR"), QStringLiteral("NOT_THERE")});
+    EXPECT_EQ(keep, (QList<bool>{true, false, true}));
+    QVariantList values;
+    ASSERT_TRUE(reader.next(values, keep));
+    EXPECT_FALSE(values[1].isValid());
+    EXPECT_EQ(values[2].toByteArray().size(), 100);
+    EXPECT_FALSE(reader.next(values, keep));
+
+    for (const qint64 valueBound : {qint64(4) << 20, qint64(2) << 20}) {
+        limits.maxValueSize = valueBound;
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        TableFileReader all(buffer, limits);
+        EXPECT_THROW(all.next(values, valueBound > (3 << 20) ? QList<bool>(3, true) : keep), TableFileError);
+    }
+}
+
 TEST(TableFile, ValuesAreStoredAsTheirColumnsType)
 {
     const QList<TableFile::Column> columns = {{QStringLiteral("CHILD"), Type::Bool},

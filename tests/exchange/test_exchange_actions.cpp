@@ -15,6 +15,7 @@
 
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <QWidget>
 
 using namespace korvo;
 using namespace korvo::exchange;
@@ -30,7 +31,7 @@ public:
 
     app::SessionState& session() override { return m_session; }
     db::Database& database() override { return m_db; }
-    QWidget* window() override { return nullptr; }
+    QWidget* window() override { return win; }
     db::TMyRec* selectedCatalogue() override { return selected ? &rec : nullptr; }
     bool unlockSelectedCatalogue() override { return true; }
     QList<int> selectedQuestionIds() const override { return {}; }
@@ -55,6 +56,7 @@ public:
     bool isEntryEnabled(const QString&) const override { return true; }
 
     bool selected = true;
+    QWidget* win = nullptr;
     db::TMyRec rec;
     QTreeWidget tree;
     int listings = 0;
@@ -164,6 +166,36 @@ TEST_P(ExchangeActionsTest, CatalogueOutputWritesTheTree)
     word::DocxPackage doc = word::DocxPackage::fromFile(opened.first());
     EXPECT_EQ(unitTexts(doc), (QStringList{QStringLiteral("电工"), QStringLiteral("\t第一章"),
                                            QStringLiteral("\t\t第一节"), QStringLiteral("钳工")}));
+}
+
+// The copies handed to the desktop are private and go with the window they were made for; a document
+// the user saves goes to a regular file only.
+TEST_P(ExchangeActionsTest, OutputCopiesGoWithTheirWindow)
+{
+    WordImport(db(), course, ImportVariant::Parameters)
+        .importFile(catalogue, importFixture(QStringLiteral("params.docx")));
+    auto window = std::make_unique<QWidget>();
+    host->win = window.get();
+    ExchangeActions::WORD2Click(*host);
+    ExchangeActions::N35Click(*host);
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString& copy : opened) {
+        EXPECT_TRUE(QFile::exists(copy));
+        EXPECT_EQ(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+    window.reset();
+    host->win = nullptr;
+    for (const QString& copy : opened)
+        EXPECT_FALSE(QFile::exists(copy));
+
+    openerWorks = false;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder.docx"));
+    dialogs.clear();
+    dialogs.answerFile(dir.filePath(QStringLiteral("folder.docx")));
+    ExchangeActions::WORD2Click(*host);
+    EXPECT_EQ(messages(dialogs), QStringList{QStringLiteral("保存文档失败！")});
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("folder.docx"))).isDir());
 }
 
 TEST(ExchangeActionsInstall, FillsTheWindowsEntries)

@@ -4,8 +4,11 @@
 
 #include "exchange/ImportTexts.h"
 #include "exchange/WordImport.h"
+#include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
 #include "word/OfficeBridge.h"
+#include "word/PackageLimits.h"
+#include "word/WordError.h"
 
 using namespace korvo;
 using namespace korvo::exchange;
@@ -49,12 +52,12 @@ TEST_P(WordImportTest, StoresEachQuestionWithItsDocumentsAndAnswerKey)
         const char* nrText;
     };
     const Expected expected[] = {
-        {1, 0, true, "", "电流的单位是安培。"},
-        {2, 4, false, "C", "下图中的元件是："},
-        {3, 4, false, "BCD", ""},
-        {4, 0, false, "", "简述欧姆定律。"},
-        {2, 7, false, "B", "七个选项的单选题"},
-        {1, 0, false, "", "绝缘体不导电。"},
+        {1, 0, true, "", "电流的单位是安培。\r"},
+        {2, 4, false, "C", "下图中的元件是：\r"},
+        {3, 4, false, "BCD", "\r"}, // the empty first cell of a table
+        {4, 0, false, "", "简述欧姆定律。\r"},
+        {2, 7, false, "B", "七个选项的单选题\r"},
+        {1, 0, false, "", "绝缘体不导电。\r"},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -114,6 +117,19 @@ TEST_P(WordImportTest, StoresEachQuestionWithItsDocumentsAndAnswerKey)
         ++n;
     }
     EXPECT_EQ(n, 6);
+}
+
+TEST_P(WordImportTest, NrTextKeepsALongFirstParagraphWholeWithItsMark)
+{
+    const QString first = QString(300, QChar(u'电'));
+    word::DocxPackage document = word::DocxPackage::createEmpty();
+    word::DocumentBuilder(document).typeText(QStringLiteral("$TEXT$BEGIN$\r\r [41110]\r\r") + first +
+                                             QStringLiteral("\r第二段\r\r答案\r\r$TEXT$END$"));
+    EXPECT_TRUE(
+        WordImport(db(), course, ImportVariant::Parameters).importDocument(catalogue, document).completed);
+    const QList<StoredQuestion> q = stored();
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q[0].nrText, first + QLatin1Char('\r'));
 }
 
 struct DocumentCase
@@ -217,17 +233,76 @@ TEST_P(WordImportTest, PreparationChecksAndUnreadableFiles)
     EXPECT_FALSE(w.checkParameterTables());
     EXPECT_TRUE(messages(dialogs).last().contains(QStringLiteral("能力层次")));
 
-    dialogs.clear();
+    // What is neither a DOCX package nor a Word 97-2003 file is no import document, whatever its name
+    // says; it never reaches LibreOffice.
     QTemporaryDir dir;
-    const QString bogus = dir.filePath(QStringLiteral("not-a-document.docx"));
-    QFile f(bogus);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is not a zip file");
-    f.close();
-    EXPECT_FALSE(w.importFile(child, bogus).completed);
+    for (const char* name : {"not-a-document.docx", "not-a-document.doc", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        dialogs.clear();
+        const QString bogus = dir.filePath(QString::fromLatin1(name));
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("$TEXT$BEGIN$\r\nthis is not a zip file");
+        f.close();
+        EXPECT_FALSE(w.importFile(child, bogus).completed);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("警告"));
+        EXPECT_EQ(dialogs.shown().first().text, QStringLiteral("不是外部读入文档！"));
+        EXPECT_TRUE(stored(child).isEmpty());
+    }
+
+    // A damaged package says what is wrong with it.
+    dialogs.clear();
+    const QString broken = dir.filePath(QStringLiteral("broken.docx"));
+    QFile b(broken);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("PK\x03\x04 cut short");
+    b.close();
+    EXPECT_FALSE(w.importFile(child, broken).completed);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("错误！"));
-    EXPECT_TRUE(stored(child).isEmpty());
+
+    // A Word 97-2003 file beyond the size bound is refused before LibreOffice sees it (a sparse file:
+    // no disk space is used).
+    dialogs.clear();
+    const QString huge = dir.filePath(QStringLiteral("huge.doc"));
+    QFile h(huge);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write(QByteArray::fromHex("d0cf11e0a1b11ae1"));
+    ASSERT_TRUE(h.resize(word::PackageLimits().maxPackageSize + 1));
+    h.close();
+    EXPECT_FALSE(w.importFile(child, huge).completed);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(
+        dialogs.shown().first().text.startsWith(word::WordError::userText(word::WordError::Code::TooLarge)));
+}
+
+// One picture in every question, small in the document, large in every question's documents and web
+// copies: an import that would store more than the limit stores nothing at all.
+TEST_P(WordImportTest, ImportBeyondTheStoredSizeLimitWritesNothing)
+{
+    WordImport w(db(), course, ImportVariant::Parameters);
+    w.setStoredSizeLimit(qint64(1) << 20);
+    const WordImport::Outcome outcome =
+        w.importFile(catalogue, importFixture(QStringLiteral("repeated-picture.docx")));
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_TRUE(outcome.questionIds.isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("提醒！"));
+    EXPECT_EQ(dialogs.shown().first().text,
+              QStringLiteral("导入的试题文档及其网页副本将超过1MB的上限，没有导入任何试题。"
+                             "请拆分文档或减少重复的图片后再导入。"));
+
+    // The same document within a limit that holds it arrives whole.
+    dialogs.clear();
+    w.setStoredSizeLimit(qint64(512) << 20);
+    w.setBatchSize(3);
+    EXPECT_TRUE(w.importFile(catalogue, importFixture(QStringLiteral("repeated-picture.docx"))).completed);
+    EXPECT_TRUE(messages(dialogs).isEmpty());
+    const QList<StoredQuestion> questions = stored();
+    ASSERT_EQ(questions.size(), 10);
+    EXPECT_EQ(questions[9].nrText, QStringLiteral("第10题：看图回答。\r"));
 }
 
 TEST_P(WordImportTest, AWriteFailureKeepsTheBatchesWrittenBefore)
@@ -275,7 +350,7 @@ TEST_P(WordImportTest, LegacyWordFilesGoThroughLibreOffice)
     EXPECT_TRUE(import(QStringLiteral("params.doc")).completed);
     const QList<StoredQuestion> q = stored();
     ASSERT_EQ(q.size(), 6);
-    EXPECT_EQ(q[1].nrText, QStringLiteral("下图中的元件是："));
+    EXPECT_EQ(q[1].nrText, QStringLiteral("下图中的元件是：\r"));
     EXPECT_EQ(countElements(word::DocxPackage::fromBytes(q[1].questionDocx).body(), "w:drawing"), 1);
 }
 

@@ -1,6 +1,6 @@
 #include "questionbank/AnswerKeyRules.h"
+#include "questionbank/NrText.h"
 #include "questionbank/ParameterInput.h"
-#include "questionbank/QuestionSaver.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -147,13 +147,17 @@ TEST(AnswerKeySave, CompletesTheKeyAndWritesItsText)
     EXPECT_EQ(AnswerKeyRules::answerText(written), QString());
 }
 
-TEST(NrText, FirstParagraphWithoutItsMarkAndAtMostHundredCharacters)
+TEST(NrText, WholeFirstParagraphWithItsMarkAndHundredCharactersOnlyForTheFormatConversion)
 {
-    EXPECT_EQ(QuestionSaver::nrText(QStringLiteral("电压的单位是什么？\r")),
-              QStringLiteral("电压的单位是什么？"));
-    EXPECT_EQ(QuestionSaver::nrText(QStringLiteral("\r")), QString());
-    const QString longText = QString(150, QChar(u'电'));
-    EXPECT_EQ(QuestionSaver::nrText(longText + QLatin1Char('\r')), QString(100, QChar(u'电')));
+    EXPECT_EQ(NrText::fromFirstParagraph(QStringLiteral("电压的单位是什么？\r")),
+              QStringLiteral("电压的单位是什么？\r"));
+    EXPECT_EQ(NrText::fromFirstParagraph(QStringLiteral("\r")), QStringLiteral("\r"));
+    // A content control holding two paragraphs gives both; the first ends at the first mark.
+    EXPECT_EQ(NrText::fromFirstParagraph(QStringLiteral("甲\r乙\r")), QStringLiteral("甲\r"));
+    const QString longText = QString(150, QChar(u'电')) + QLatin1Char('\r');
+    EXPECT_EQ(NrText::fromFirstParagraph(longText), longText);
+    EXPECT_EQ(NrText::forFormatConversion(longText), QString(100, QChar(u'电')));
+    EXPECT_EQ(NrText::forFormatConversion(QStringLiteral("短\r")), QStringLiteral("短\r"));
 }
 
 TEST(ParameterDialog, ChecksInOrderAndStores)

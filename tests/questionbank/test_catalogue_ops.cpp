@@ -1,7 +1,9 @@
+#include "ConcurrentClients.h"
 #include "TestDatabase.h"
 #include "test_catalogue_ops_support.h"
 
 #include "app/PasswordHasher.h"
+#include "db/CatalogueRows.h"
 #include "db/CourseTables.h"
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/CourseParameterNames.h"
@@ -263,6 +265,31 @@ TEST_P(CatalogueOpsTest, ParameterNamesFillTheirSlotsAndEmptyTablesAreNamedInOrd
         messages,
         (QStringList{QStringLiteral("没有设置题型参数，请先设置到‘系统设置’中设置题型参数."),
                      QStringLiteral("没有设置教学要求度参数，请先设置到‘系统设置’中设置教学要求度参数.")}));
+}
+
+TEST_P(CatalogueOpsTest, ASubCatalogueAddedWhileItsTreeIsDeletedGoesWithItOrIsRefused)
+{
+    const int root = bank->addCatalogue(QStringLiteral("根"));
+    const int mid = bank->addCatalogue(QStringLiteral("中"), root);
+    const int leaf = bank->addCatalogue(QStringLiteral("叶"), mid);
+    const int course = bank->course;
+    // Both start while another client holds the leaf; once it lets go they go on in either order.
+    auto holder = std::make_unique<test::BlockingClient>(scratch(), QStringLiteral("holder"));
+    db::CatalogueRows(holder->db(), db::CatalogueKind::Question, course).lockRow(leaf);
+    Store::Created added;
+    test::OtherClient deleter(scratch(), QStringLiteral("deleter"),
+                              [&](db::Database& d) { Store(d, course, 0).deleteCatalogue(root, 0); });
+    test::OtherClient adder(scratch(), QStringLiteral("adder"), [&](db::Database& d) {
+        added = Store(d, course, 0).newSubCatalogue(leaf, QStringLiteral("新"));
+    });
+    EXPECT_TRUE(holder->waitForWaiting(2));
+    holder->release();
+    EXPECT_EQ(deleter.join(), std::nullopt);
+    EXPECT_EQ(adder.join(), std::nullopt);
+
+    EXPECT_TRUE(added.outcome == Outcome::Done || added.outcome == Outcome::CatalogueMissing);
+    // Nothing is left of the tree, also not the new catalogue below it.
+    EXPECT_EQ(bank->count(bank->mulu), 0);
 }
 
 } // namespace

@@ -4,23 +4,25 @@
 #include "test_catalogue_ops_support.h"
 
 #include "app/SessionState.h"
-#include "word/gui/DocumentEditor.h"
-#include "word/gui/DocumentView.h"
 #include "questionbank/QuestionEditorLoader.h"
 #include "questionbank/QuestionSaver.h"
 #include "questionbank/gui/TStEditForm.h"
 #include "questionbank/gui/TStandAnswerForm.h"
 #include "ui/ScriptedDialogs.h"
+#include "word/gui/DocumentEditor.h"
+#include "word/gui/DocumentView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace korvo;
@@ -173,7 +175,7 @@ TEST_P(EditorGuiTest, NewSingleChoiceQuestionThroughTheControls)
     const int id = context.questionId;
     EXPECT_EQ(test::plainText(bank->questionValue(id, QStringLiteral("ST_NR")).toByteArray()),
               QStringLiteral("新题目的正文\r第二段\r"));
-    EXPECT_EQ(bank->questionValue(id, QStringLiteral("NrText")).toString(), QStringLiteral("新题目的正文"));
+    EXPECT_EQ(bank->questionValue(id, QStringLiteral("NrText")).toString(), QStringLiteral("新题目的正文\r"));
     EXPECT_TRUE(
         bank->questionValue(id, QStringLiteral("NrPlain")).toString().contains(QStringLiteral("第二段")));
     EXPECT_TRUE(bank->questionValue(id, QStringLiteral("C")).toBool());
@@ -208,6 +210,98 @@ TEST_P(EditorGuiTest, FailedSaveKeepsTheEditorOpenWithItsDocument)
     clickTool(&form, "DiscardExitButton");
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_P(EditorGuiTest, AStoredDocumentThatCannotBeReadIsToldAndKeptUnlessNewContentIsGiven)
+{
+    const QString questionText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
+    const QString answerText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
+    test::QuestionSpec spec;
+    spec.tx = 5;
+    spec.nr = QByteArray(64, '\x7f');
+    spec.da = QByteArray("PK\x03\x04 not really a package");
+    const int id = bank->addQuestion(catalogue, spec);
+    db().exec(QStringLiteral("UPDATE ") + bank->stid +
+                  QStringLiteral(" SET NrText = ?, NrWeb = ?, NrPlain = ? WHERE ST_ID = ?"),
+              {QStringLiteral("旧的首段\r"), QByteArray("old web copy"), QStringLiteral("旧的正文"), id});
+    const auto stored = [&](const char* column) { return bank->questionValue(id, QLatin1String(column)); };
+    const QVariantList before{stored("ST_NR"),   stored("ST_DA"), stored("NrText"), stored("NrWeb"),
+                              stored("NrPlain"), stored("DaWeb"), stored("DaPlain")};
+
+    {
+        QuestionEditorContext context = changeContext(id);
+        TStEditForm form(context);
+        form.show();
+        // Said at once; the view offers a blank for new content and the stored document stays.
+        EXPECT_EQ(dialogs.texts(), QStringList{questionText});
+        EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
+        EXPECT_TRUE(form.documentView()->isEditable());
+        EXPECT_EQ(form.questionDocx(), spec.nr);
+
+        // The answer likewise, said once however often it is shown.
+        clickTool(&form, "EditAnswerButton");
+        clickTool(&form, "EditQuestionButton");
+        clickTool(&form, "EditAnswerButton");
+        EXPECT_EQ(dialogs.texts(), (QStringList{questionText, answerText}));
+        EXPECT_EQ(form.answerDocx(), spec.da);
+
+        // Only a parameter changes: both stored documents and what was made of them stay as they are.
+        test::onNextModal([](QWidget* w) {
+            child<QLineEdit>(w, "FenzhiEdit")->setText(QStringLiteral("8"));
+            child<QPushButton>(w, "BitBtn1")->click();
+        });
+        clickTool(&form, "EditParametersButton");
+        clickTool(&form, "SaveExitButton");
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join(u'|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(stored("FENZHI").toDouble(), 8);
+    EXPECT_EQ((QVariantList{stored("ST_NR"), stored("ST_DA"), stored("NrText"), stored("NrWeb"),
+                            stored("NrPlain"), stored("DaWeb"), stored("DaPlain")}),
+              before);
+
+    // New content replaces them: typed into the blank, or a document put into the view.
+    dialogs.clear();
+    QuestionEditorContext context = changeContext(id);
+    TStEditForm form(context);
+    form.show();
+    QWidget* editor = form.documentView()->editor();
+    editor->setFocus();
+    typeText(editor, QStringLiteral("重新写的题目"));
+    clickTool(&form, "EditAnswerButton");
+    const QByteArray answer = test::docx(QStringLiteral("重新写的答案"));
+    ASSERT_TRUE(form.documentView()->loadDocx(answer));
+    clickTool(&form, "SaveExitButton");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(test::plainText(stored("ST_NR").toByteArray()), QStringLiteral("重新写的题目\r"));
+    EXPECT_EQ(stored("NrText").toString(), QStringLiteral("重新写的题目\r"));
+    EXPECT_EQ(stored("ST_DA").toByteArray(), answer);
+    EXPECT_EQ(dialogs.texts(), (QStringList{questionText, answerText}));
+}
+
+TEST_P(EditorGuiTest, TheWindowKeepsPaintingWhileASavesDocumentsAreMade)
+{
+    QuestionEditorContext context = newContext();
+    TStEditForm form(context);
+    form.show();
+    // Runs only if the window's events are served while the save works.
+    bool served = false;
+    QTimer::singleShot(0, &form, [&] {
+        served = true;
+        ASSERT_TRUE(QApplication::overrideCursor());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_FALSE(child<QToolButton>(&form, "SaveExitButton")->isEnabled());
+        auto* wait = form.findChild<QWidget*>(QStringLiteral("WaitMessageForm"));
+        ASSERT_TRUE(wait);
+        EXPECT_TRUE(wait->isVisible());
+        EXPECT_EQ(child<QLabel>(wait, "Label1")->text(), QStringLiteral("正在生成试题的网页文件，请稍等..."));
+        EXPECT_EQ(bank->questionsIn(catalogue), 0) << "the documents are made before anything is written";
+    });
+    ASSERT_TRUE(form.saveQuestion());
+    EXPECT_TRUE(served);
+    EXPECT_EQ(bank->questionsIn(catalogue), 1);
+    EXPECT_FALSE(form.findChild<QWidget*>(QStringLiteral("WaitMessageForm")));
+    EXPECT_TRUE(child<QToolButton>(&form, "SaveExitButton")->isEnabled());
 }
 
 TEST_P(EditorGuiTest, SwitchingDocumentsAndLeavingWithoutSaving)

@@ -1,11 +1,14 @@
+#include "ConcurrentClients.h"
 #include "TestDatabase.h"
 #include "test_catalogue_ops_support.h"
 
+#include "db/CatalogueRows.h"
 #include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/QuestionTransfer.h"
 
 using namespace korvo;
 using questionbank::QuestionTransfer;
+using questionbank::TransferRefused;
 using Store = questionbank::QuestionCatalogueStore;
 using Outcome = Store::Outcome;
 
@@ -21,6 +24,24 @@ protected:
     }
     QuestionTransfer transfer() { return QuestionTransfer(db(), bank->course); }
     Store store() { return Store(db(), bank->course, 0); }
+
+    // Another client that locks catalogue muluId and keeps it until released.
+    std::unique_ptr<test::BlockingClient> holdCatalogue(int muluId)
+    {
+        auto holder = std::make_unique<test::BlockingClient>(scratch(), QStringLiteral("holder"));
+        db::CatalogueRows(holder->db(), db::CatalogueKind::Question, bank->course).lockRow(muluId);
+        return holder;
+    }
+
+    // Catalogues whose parent is gone and questions whose catalogue is gone.
+    int orphans()
+    {
+        return bank->count(bank->mulu,
+                           QStringLiteral("ID_PARENT <> 0 AND ID_PARENT NOT IN (SELECT MULU_ID FROM ") +
+                               bank->mulu + QStringLiteral(")")) +
+               bank->count(bank->stid, QStringLiteral("MULU_ID NOT IN (SELECT MULU_ID FROM ") + bank->mulu +
+                                           QStringLiteral(")"));
+    }
 
     std::unique_ptr<test::Bank> bank;
 };
@@ -206,6 +227,150 @@ TEST_P(MovingTest, PastingTheSameCatalogueTwiceMakesTwoCopiesOfEachQuestion)
               2);
     EXPECT_EQ(bank->questionsIn(source), n);
     EXPECT_EQ(bank->count(bank->stid), 3 * n);
+}
+
+TEST_P(MovingTest, TwoCrossingCatalogueMovesNeverMakeACycle)
+{
+    const int a = bank->addCatalogue(QStringLiteral("A"));
+    const int b = bank->addCatalogue(QStringLiteral("B"));
+    // Both moves start while another client holds A; they go on one after the other once it lets go.
+    auto holder = holdCatalogue(a);
+    const int course = bank->course;
+    Store::Moved aUnderB, bUnderA;
+    test::OtherClient first(scratch(), QStringLiteral("first"),
+                            [&](db::Database& d) { aUnderB = Store(d, course, 0).moveCatalogue(a, b); });
+    test::OtherClient second(scratch(), QStringLiteral("second"),
+                             [&](db::Database& d) { bUnderA = Store(d, course, 0).moveCatalogue(b, a); });
+    EXPECT_TRUE(holder->waitForWaiting(2));
+    holder->release();
+    ASSERT_EQ(first.join(), std::nullopt);
+    ASSERT_EQ(second.join(), std::nullopt);
+
+    const QList<Outcome> outcomes{aUnderB.outcome, bUnderA.outcome};
+    EXPECT_EQ(outcomes.count(Outcome::Done), 1);
+    EXPECT_EQ(outcomes.count(Outcome::Refused), 1);
+    EXPECT_TRUE(bank->parentOf(a) == 0 || bank->parentOf(b) == 0) << "A and B are each other's parent";
+}
+
+TEST_P(MovingTest, AQuestionIsNeverMovedOrCopiedIntoACatalogueAnotherUserDeletedOrDivided)
+{
+    const int from = bank->addCatalogue(QStringLiteral("源"));
+    const int gone = bank->addCatalogue(QStringLiteral("已删"));
+    const int divided = bank->addCatalogue(QStringLiteral("已分"));
+    const int id = bank->addQuestion(from);
+    // What the window showed is out of date: another user deleted one target and gave the other a
+    // sub-catalogue.
+    auto other = scratch().connectAgain(QStringLiteral("other-user"));
+    Store(*other, bank->course, 0).deleteCatalogue(gone, 0);
+    ASSERT_EQ(Store(*other, bank->course, 0).newSubCatalogue(divided, QStringLiteral("子")).outcome,
+              Outcome::Done);
+
+    const std::function<void(int)> attempts[] = {
+        [&](int to) { transfer().move(id, from, to); },
+        [&](int to) { transfer().moveKeepingSets(id, to); },
+        [&](int to) { transfer().copy(id, to); },
+        [&](int to) { transfer().copyCatalogue(from, to); },
+    };
+    for (const auto& attempt : attempts) {
+        try {
+            attempt(gone);
+            ADD_FAILURE() << "moved into a deleted catalogue";
+        } catch (const TransferRefused& e) {
+            EXPECT_EQ(e.reason(), TransferRefused::Reason::TargetMissing);
+        }
+        EXPECT_THROW(attempt(divided), db::DbError);
+    }
+    EXPECT_EQ(transfer().catalogueOf(id), from);
+    EXPECT_EQ(bank->count(bank->stid), 1);
+    EXPECT_EQ(orphans(), 0);
+}
+
+TEST_P(MovingTest, AQuestionMovedWhileItsTargetIsDeletedGoesWithItOrStays)
+{
+    const int from = bank->addCatalogue(QStringLiteral("源"));
+    const int target = bank->addCatalogue(QStringLiteral("目标"));
+    const int id = bank->addQuestion(from);
+    const int course = bank->course;
+    auto holder = holdCatalogue(target);
+    std::optional<QuestionTransfer::Outcome> moved;
+    test::OtherClient deleter(scratch(), QStringLiteral("deleter"),
+                              [&](db::Database& d) { Store(d, course, 0).deleteCatalogue(target, 0); });
+    test::OtherClient mover(scratch(), QStringLiteral("mover"), [&](db::Database& d) {
+        moved = QuestionTransfer(d, course).move(id, from, target);
+    });
+    EXPECT_TRUE(holder->waitForWaiting(2));
+    holder->release();
+    EXPECT_EQ(deleter.join(), std::nullopt);
+    const std::optional<QString> refused = mover.join();
+
+    EXPECT_EQ(bank->count(bank->mulu, QStringLiteral("MULU_ID = ?"), {target}), 0);
+    EXPECT_EQ(orphans(), 0);
+    if (moved) // moved first: deleted along with its new catalogue
+        EXPECT_FALSE(transfer().catalogueOf(id));
+    else // refused: where it was
+        EXPECT_EQ(transfer().catalogueOf(id), from) << refused.value_or(QString()).toStdString();
+}
+
+TEST_P(MovingTest, ACatalogueGetsEitherSubCataloguesOrQuestionsNeverBoth)
+{
+    const int from = bank->addCatalogue(QStringLiteral("源"));
+    const int target = bank->addCatalogue(QStringLiteral("目标"));
+    const int id = bank->addQuestion(from);
+    const int course = bank->course;
+    auto holder = holdCatalogue(target);
+    Store::Created sub;
+    test::OtherClient divider(scratch(), QStringLiteral("divider"), [&](db::Database& d) {
+        sub = Store(d, course, 0).newSubCatalogue(target, QStringLiteral("子"));
+    });
+    test::OtherClient mover(scratch(), QStringLiteral("mover"),
+                            [&](db::Database& d) { QuestionTransfer(d, course).move(id, from, target); });
+    EXPECT_TRUE(holder->waitForWaiting(2));
+    holder->release();
+    EXPECT_EQ(divider.join(), std::nullopt);
+    const bool questionMoved = !mover.join().has_value();
+
+    EXPECT_NE(questionMoved, sub.outcome == Outcome::Done);
+    EXPECT_EQ(sub.outcome, questionMoved ? Outcome::HoldsQuestions : Outcome::Done);
+    EXPECT_EQ(bank->questionsIn(target), questionMoved ? 1 : 0);
+    EXPECT_EQ(bank->child(target), !questionMoved);
+}
+
+TEST_P(MovingTest, AFailedCatalogueCopyLeavesNothingHalfCopied)
+{
+    const int source = bank->addCatalogue(QStringLiteral("源"));
+    const int target = bank->addCatalogue(QStringLiteral("目标"));
+    const int n = QuestionTransfer::CopyBatch + 5;
+    for (int i = 0; i < n; ++i)
+        bank->addQuestion(source);
+    // The copy fails after its first batch.
+    const auto failAfterFirstBatch = [](int, int) { throw db::DbError(QStringLiteral("connection lost")); };
+
+    EXPECT_THROW(transfer().copyCatalogue(source, target, failAfterFirstBatch), db::DbError);
+    EXPECT_EQ(bank->questionsIn(target), 0);
+
+    // Pasting: the new catalogue, its rights and the copies come together or not at all.
+    EXPECT_THROW(Store(db(), bank->course, 7)
+                     .pasteCatalogue(target, source, QStringLiteral("源"), failAfterFirstBatch),
+                 db::DbError);
+    EXPECT_EQ(bank->count(bank->mulu), 2);
+    EXPECT_FALSE(bank->child(target));
+    EXPECT_EQ(bank->count(QStringLiteral("TkRight"), QStringLiteral("saccount = 7")), 0);
+    EXPECT_EQ(bank->count(bank->stid), n);
+
+    const Store::Created pasted =
+        Store(db(), bank->course, 7).pasteCatalogue(target, source, QStringLiteral("源"));
+    ASSERT_EQ(pasted.outcome, Outcome::Done);
+    EXPECT_EQ(bank->parentOf(pasted.rec.MuluId), target);
+    EXPECT_TRUE(bank->child(target));
+    EXPECT_EQ(bank->questionsIn(pasted.rec.MuluId), n);
+    EXPECT_EQ(bank->count(QStringLiteral("TkRight"), QStringLiteral("saccount = 7 AND mulu_id = ?"),
+                          {pasted.rec.MuluId}),
+              5);
+    EXPECT_TRUE(pasted.rec.CanModify);
+
+    // Not below a catalogue that holds questions.
+    EXPECT_EQ(Store(db(), bank->course, 7).pasteCatalogue(source, target, QStringLiteral("x")).outcome,
+              Outcome::HoldsQuestions);
 }
 
 } // namespace

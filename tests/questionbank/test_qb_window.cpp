@@ -599,6 +599,33 @@ TEST_P(QbWindowTest, ACopiedCatalogueIsPastedWithItsQuestionsAsOftenAsWanted)
     EXPECT_FALSE(form->progressBar()->isVisible());
 }
 
+TEST_P(QbWindowTest, APasteThatFailsHalfWayLeavesNoNewCatalogue)
+{
+    const int source = bank->addCatalogue(QStringLiteral("源"));
+    const int target = bank->addCatalogue(QStringLiteral("目标"));
+    bank->addQuestion(source);
+    bank->addQuestion(source);
+    const int rights = bank->count(QStringLiteral("TkRight"));
+    // The new catalogue can be written, the copies of its questions cannot.
+    db().execDdl(QStringLiteral("ALTER TABLE ") + bank->stid +
+                 QStringLiteral(" RENAME COLUMN NrPlain TO NrPlainGone"));
+    auto form = open();
+
+    select(*form, source);
+    trigger(*form, "CopyCatalogueItem");
+    select(*form, target);
+    trigger(*form, "PasteCatalogueItem");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("复制试题失败！")});
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("提醒！"));
+    EXPECT_EQ(item(*form, target)->childCount(), 0);
+    EXPECT_FALSE(ui::CatalogueTreeView::record(item(*form, target))->HasChild);
+    EXPECT_EQ(bank->count(bank->mulu), 2);
+    EXPECT_FALSE(bank->child(target));
+    EXPECT_EQ(bank->count(QStringLiteral("TkRight")), rights);
+    EXPECT_EQ(bank->count(bank->stid), 2);
+    EXPECT_FALSE(form->progressBar()->isVisible());
+}
+
 TEST_P(QbWindowTest, PluggedFunctionsAreCalledAndMissingOnesSaySo)
 {
     const int leaf = bank->addCatalogue(QStringLiteral("叶"));

@@ -1,7 +1,11 @@
+#include "ConcurrentClients.h"
 #include "QuestionEditorTestSupport.h"
 #include "TestDatabase.h"
 #include "test_catalogue_ops_support.h"
 
+#include "db/CatalogueRows.h"
+#include "db/Transaction.h"
+#include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/QuestionEditorLoader.h"
 #include "questionbank/QuestionSaver.h"
 
@@ -80,7 +84,8 @@ TEST_P(QuestionSaverTest, NewQuestionWritesDocumentsWebCopiesTextsAndExerciseSet
 
     EXPECT_EQ(value(id, "ST_NR").toByteArray(), r.questionDocx);
     EXPECT_EQ(value(id, "ST_DA").toByteArray(), r.answerDocx);
-    EXPECT_EQ(value(id, "NrText").toString(), QStringLiteral("电压的单位是什么？")) << "first paragraph only";
+    EXPECT_EQ(value(id, "NrText").toString(), QStringLiteral("电压的单位是什么？\r"))
+        << "first paragraph only";
     EXPECT_TRUE(value(id, "NrPlain").toString().contains(QStringLiteral("请说明理由")));
     EXPECT_TRUE(value(id, "DaPlain").toString().contains(QStringLiteral("伏特")));
     EXPECT_TRUE(value(id, "NrWeb").toByteArray().contains("multipart/related"));
@@ -105,13 +110,14 @@ TEST_P(QuestionSaverTest, NewQuestionWritesDocumentsWebCopiesTextsAndExerciseSet
     }
 }
 
-TEST_P(QuestionSaverTest, NrTextKeepsAtMostHundredCharacters)
+TEST_P(QuestionSaverTest, NrTextKeepsALongFirstParagraphWholeWithItsMark)
 {
     QuestionSaver::Request r = newRequest();
-    r.questionDocx = test::docx(QString(130, QChar(u'题')) + QStringLiteral("\r第二段"));
+    const QString first = QString(300, QChar(u'题'));
+    r.questionDocx = test::docx(first + QStringLiteral("\r第二段"));
     const auto result = save(r);
     ASSERT_TRUE(result.saved);
-    EXPECT_EQ(value(result.questionId, "NrText").toString(), QString(100, QChar(u'题')));
+    EXPECT_EQ(value(result.questionId, "NrText").toString(), first + QLatin1Char('\r'));
 }
 
 TEST_P(QuestionSaverTest, ObjectiveTypesGetTheirKeyAndAGeneratedAnswer)
@@ -171,7 +177,7 @@ TEST_P(QuestionSaverTest, ChangeRewritesTheRowAndTheFirstExerciseSetOnly)
     ASSERT_TRUE(result.saved);
     EXPECT_EQ(result.questionId, id);
     EXPECT_EQ(bank->questionsIn(catalogue), 1);
-    EXPECT_EQ(value(id, "NrText").toString(), QStringLiteral("改过的题目"));
+    EXPECT_EQ(value(id, "NrText").toString(), QStringLiteral("改过的题目\r"));
     EXPECT_DOUBLE_EQ(value(id, "FENZHI").toDouble(), 8);
     EXPECT_EQ(value(id, "USED").toInt(), 0);
     EXPECT_DOUBLE_EQ(detailScore(11, id), 8);
@@ -212,6 +218,91 @@ TEST_P(QuestionSaverTest, CatalogueDeletedMeanwhileWritesNothing)
     r.muluId = parent;
     EXPECT_FALSE(save(r).saved);
     EXPECT_EQ(bank->count(bank->stid), 0);
+}
+
+TEST_P(QuestionSaverTest, ANewQuestionMeetingTheDeletionOfItsCatalogueIsRefusedOrGoesWithIt)
+{
+    const int course = bank->course;
+    const QuestionSaver::Request request = newRequest();
+    const auto orphans = [&] {
+        return bank->count(bank->stid, QStringLiteral("MULU_ID NOT IN (SELECT MULU_ID FROM ") + bank->mulu +
+                                           QStringLiteral(")"));
+    };
+
+    // The deletion comes first and is not finished yet: the save waits for it, then refuses.
+    {
+        test::BlockingClient deleter(scratch(), QStringLiteral("deleter"));
+        deleter.db().exec(QStringLiteral("DELETE FROM ") + bank->mulu + QStringLiteral(" WHERE MULU_ID = ?"),
+                          {catalogue});
+        std::optional<QuestionSaver::Result> result;
+        test::OtherClient saver(scratch(), QStringLiteral("saver"),
+                                [&](db::Database& d) { result = QuestionSaver(d).save(request); });
+        EXPECT_TRUE(deleter.waitForWaiting(1));
+        deleter.release();
+        ASSERT_EQ(saver.join(), std::nullopt);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->saved);
+        EXPECT_EQ(result->error, QStringLiteral("写入新试题失败！"));
+    }
+    EXPECT_EQ(bank->count(bank->stid), 0);
+    EXPECT_EQ(bank->count(QStringLiteral("GameDetails")), 0);
+
+    // Both start while a third client holds the catalogue: whichever goes first, nothing is left over.
+    catalogue = bank->addCatalogue(QStringLiteral("第二章"));
+    QuestionSaver::Request second = request;
+    second.muluId = catalogue;
+    auto holder = std::make_unique<test::BlockingClient>(scratch(), QStringLiteral("holder"));
+    db::CatalogueRows(holder->db(), db::CatalogueKind::Question, course).lockRow(catalogue);
+    std::optional<QuestionSaver::Result> result;
+    test::OtherClient deleter(scratch(), QStringLiteral("deleter"), [&](db::Database& d) {
+        questionbank::QuestionCatalogueStore(d, course, 0).deleteCatalogue(catalogue, 0);
+    });
+    test::OtherClient saver(scratch(), QStringLiteral("saver"),
+                            [&](db::Database& d) { result = QuestionSaver(d).save(second); });
+    EXPECT_TRUE(holder->waitForWaiting(2));
+    holder->release();
+    ASSERT_EQ(deleter.join(), std::nullopt);
+    ASSERT_EQ(saver.join(), std::nullopt);
+    ASSERT_TRUE(result);
+    if (!result->saved) {
+        EXPECT_EQ(result->error, QStringLiteral("写入新试题失败！"));
+    }
+    EXPECT_EQ(bank->count(bank->mulu, QStringLiteral("MULU_ID = ?"), {catalogue}), 0);
+    EXPECT_EQ(bank->count(bank->stid), 0) << "saved first, the question went with its catalogue";
+    EXPECT_EQ(orphans(), 0);
+}
+
+TEST_P(QuestionSaverTest, ASaveBlockedByAnotherClientsLockEndsWithTheMessage)
+{
+    const int id = save(newRequest()).questionId;
+    QuestionSaver::Request change = newRequest();
+    change.mode = EditMode::Change;
+    change.questionId = id;
+    change.values.Fenzhi = 9;
+
+    db().setCommandTimeout(1);
+    auto other = scratch().connectAgain(QStringLiteral("other-user"));
+    {
+        // Another client holds the question and its catalogue in a transaction it does not end.
+        db::Transaction held(*other);
+        other->exec(QStringLiteral("UPDATE ") + bank->stid +
+                        QStringLiteral(" SET FENZHI = FENZHI WHERE ST_ID = ?"),
+                    {id});
+        other->exec(QStringLiteral("UPDATE ") + bank->mulu +
+                        QStringLiteral(" SET CHILD = CHILD WHERE MULU_ID = ?"),
+                    {catalogue});
+
+        auto result = save(change);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.error, QStringLiteral("写入试题失败！"));
+        result = save(newRequest());
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.error, QStringLiteral("写入新试题失败！"));
+    }
+    // Nothing was lost: once the other client is done the same save goes through.
+    ASSERT_TRUE(save(change).saved);
+    EXPECT_DOUBLE_EQ(value(id, "FENZHI").toDouble(), 9);
+    EXPECT_EQ(bank->questionsIn(catalogue), 1);
 }
 
 TEST_P(QuestionSaverTest, FailureInsideTheTransactionLeavesNoHalfWrittenQuestion)

@@ -5,6 +5,7 @@
 #include "PackageChecks.h"
 #include "WordTestUtil.h"
 
+#include "ui/ScriptedDialogs.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
 #include "word/DocxPackage.h"
@@ -17,7 +18,7 @@
 #include "word/gui/TextFormatKeys.h"
 #include "word/gui/WordProcessorSession.h"
 #include "word/gui/XmlPayload.h"
-#include "ui/ScriptedDialogs.h"
+#include "word/gui/XmlPayloadTransfer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,11 +167,12 @@ QByteArray documentWithEmbeddedObject(const QByteArray& wmf, const QByteArray& b
     const QString img = p.addMedia(main, wmf, QStringLiteral("wmf"), ooxml::relImage);
     const QString ole = p.addMedia(main, bin, QStringLiteral("bin"), ooxml::relOleObject);
     const QByteArray xml =
-        QStringLiteral("<w:p><w:r><w:t>求解</w:t></w:r><w:r><w:object w:dxaOrig=\"1440\" w:dyaOrig=\"400\">"
-                       "<v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\" style=\"width:72pt;height:20pt\" o:ole=\"\">"
-                       "<v:imagedata r:id=\"%1\" o:title=\"\"/></v:shape><o:OLEObject Type=\"Embed\" "
-                       "ProgID=\"Equation.DSMT4\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"_1\" "
-                       "r:id=\"%2\"/></w:object></w:r></w:p>")
+        QStringLiteral(
+            "<w:p><w:r><w:t>求解</w:t></w:r><w:r><w:object w:dxaOrig=\"1440\" w:dyaOrig=\"400\">"
+            "<v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\" style=\"width:72pt;height:20pt\" o:ole=\"\">"
+            "<v:imagedata r:id=\"%1\" o:title=\"\"/></v:shape><o:OLEObject Type=\"Embed\" "
+            "ProgID=\"Equation.DSMT4\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"_1\" "
+            "r:id=\"%2\"/></w:object></w:r></w:p>")
             .arg(img, ole)
             .toUtf8();
     pugi::xml_document tmp;
@@ -392,7 +394,7 @@ TEST_F(DocumentViewTest, FixturesSurviveAnEdit)
     const char* counted[] = {"//w:p",     "//w:tbl",    "//w:tc",           "//a:blip",
                              "//m:oMath", "//wps:txbx", "//v:textbox",      "//w:fldChar",
                              "//w:numPr", "//w:sectPr", "//w:bookmarkStart"};
-    for (const char* name : {"sample.docx", "import.docx"}) {
+    for (const char* name : {"sample.docx", "import.docx", "word2013.docx", "web.docx"}) {
         SCOPED_TRACE(name);
         const QByteArray bytes = readFixture(QString::fromLatin1(name));
         ASSERT_FALSE(bytes.isEmpty());
@@ -777,6 +779,51 @@ TEST_F(DocumentViewTest, PaperModeFallsBackToTextWithoutLibreOffice)
         qunsetenv("KORVO_SOFFICE");
     else
         qputenv("KORVO_SOFFICE", saved);
+}
+
+// Carried XML may come from another program through the clipboard: it is held to the nesting bound of
+// package parts.
+TEST(XmlPayloadTransfer, DeeplyNestedPayloadsAreNotInserted)
+{
+    auto nested = [](int wrappers) {
+        XmlPayload p;
+        p.xml = QByteArray("<w:customXml>").repeated(wrappers) + "<w:p><w:r><w:t>x</w:t></w:r></w:p>" +
+                QByteArray("</w:customXml>").repeated(wrappers);
+        return p;
+    };
+    DocxPackage doc = DocxPackage::createEmpty();
+    XmlPayloadTransfer transfer(doc);
+    EXPECT_EQ(transfer.insert(nested(200), doc.body()).size(), 1);
+    EXPECT_TRUE(transfer.insert(nested(100000), doc.body()).isEmpty());
+}
+
+// A Word 97-2003 file is read through LibreOffice; without it the view says so and stays empty.
+TEST_F(DocumentViewTest, LegacyDocFilesAreReadThroughLibreOffice)
+{
+    const QString path = korvo::word::test::fixturePath(QStringLiteral("legacy.doc"));
+    const QByteArray saved = qgetenv("KORVO_SOFFICE");
+    qputenv("KORVO_SOFFICE", "/nonexistent/soffice");
+    {
+        DocumentView view;
+        QString error;
+        EXPECT_FALSE(view.loadFile(path, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("没有安装LibreOffice，无法完成此操作。")))
+            << error.toStdString();
+        EXPECT_EQ(view.state(), DocumentView::State::Empty);
+    }
+    if (saved.isNull())
+        qunsetenv("KORVO_SOFFICE");
+    else
+        qputenv("KORVO_SOFFICE", saved);
+
+    if (!OfficeBridge::isAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    DocumentView view;
+    QString error;
+    ASSERT_TRUE(view.loadFile(path, &error)) << error.toStdString();
+    EXPECT_TRUE(view.textDocument()->toPlainText().startsWith(QStringLiteral("旧格式的试题文档。")));
+    DocxPackage written = DocxPackage::fromBytes(view.toDocx());
+    EXPECT_EQ(DocumentText::firstParagraph(written), QStringLiteral("旧格式的试题文档。\r"));
 }
 
 TEST_F(DocumentViewTest, PaperModeShowsPagesFromLibreOffice)

@@ -1,7 +1,9 @@
+#include "MimeParts.h"
 #include "WordTestUtil.h"
 
 #include "word/HtmlWriter.h"
 #include "word/MhtmlWriter.h"
+#include "word/WordError.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -9,67 +11,6 @@
 
 using namespace korvo::word;
 using namespace korvo::word::test;
-
-namespace {
-
-struct MimePart
-{
-    QMap<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;                      // decoded
-};
-
-QByteArray decodeQuotedPrintable(const QByteArray& in)
-{
-    QByteArray out;
-    for (int i = 0; i < in.size(); ++i) {
-        if (in.at(i) == '=' && i + 2 < in.size() && in.at(i + 1) == '\r' && in.at(i + 2) == '\n') {
-            i += 2;
-        } else if (in.at(i) == '=' && i + 2 < in.size()) {
-            out.append(char(in.mid(i + 1, 2).toInt(nullptr, 16)));
-            i += 2;
-        } else {
-            out.append(in.at(i));
-        }
-    }
-    return out;
-}
-
-QList<MimePart> parseMultipart(const QByteArray& message, QByteArray* boundaryOut)
-{
-    const QRegularExpression re(QStringLiteral("boundary=\"([^\"]+)\""));
-    const auto m = re.match(QString::fromLatin1(message.left(message.indexOf("\r\n\r\n"))));
-    if (!m.hasMatch())
-        return {};
-    const QByteArray boundary = "--" + m.captured(1).toLatin1();
-    *boundaryOut = boundary;
-    QList<MimePart> parts;
-    const QList<QByteArray> chunks = message.split('\n');
-    Q_UNUSED(chunks);
-    int pos = message.indexOf(boundary + "\r\n");
-    while (pos >= 0) {
-        const int start = pos + boundary.size() + 2;
-        int end = message.indexOf("\r\n" + boundary, start);
-        if (end < 0)
-            break;
-        const QByteArray raw = message.mid(start, end - start);
-        const int split = raw.indexOf("\r\n\r\n");
-        MimePart part;
-        for (const QByteArray& line : raw.left(split).split('\n')) {
-            const int colon = line.indexOf(':');
-            part.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
-        const QByteArray body = raw.mid(split + 4);
-        const QByteArray enc = part.headers.value("content-transfer-encoding");
-        part.body = enc == "base64"             ? QByteArray::fromBase64(body)
-                    : enc == "quoted-printable" ? decodeQuotedPrintable(body)
-                                                : body;
-        parts.append(part);
-        pos = message.indexOf(boundary + "\r\n", end + 2);
-    }
-    return parts;
-}
-
-} // namespace
 
 TEST(MhtmlWriter, HtmlFirstAndEveryCidReferenceResolves)
 {
@@ -132,4 +73,71 @@ TEST(HtmlWriter, ViewingHtmlIsSelfContained)
     const QString html = HtmlWriter::toHtml(doc);
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
     EXPECT_FALSE(html.contains(QStringLiteral("cid:")));
+}
+
+// What Word 2013 writes keeps its text in the web copy: right-to-left runs, moved text (once), text
+// boxes in VML and DrawingML groups (once), ruby text, a text box holding a picture, content controls.
+TEST(HtmlWriter, WordConstructsKeepTheirTextInTheWebCopy)
+{
+    DocxPackage doc = loadFixture(QStringLiteral("word2013.docx"));
+    const QByteArray mht = MhtmlWriter::write(doc, QString(), HtmlWriter::Metafiles::Placeholder);
+    QByteArray boundary;
+    const QList<MimePart> parts = parseMultipart(mht, &boundary);
+    ASSERT_FALSE(parts.isEmpty());
+    const QString html = QString::fromUtf8(parts.at(0).body);
+
+    EXPECT_TRUE(html.contains(QStringLiteral("<span dir=\"rtl\"><span>שלום</span></span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<bdo dir=\"rtl\"><span>abc</span></bdo>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<ruby><span>中</span><rt>zhōng</rt></ruby>")));
+    const QStringList once = {QStringLiteral("移动的句子"),       QStringLiteral("组合内文本框己"),
+                              QStringLiteral("绘图组合文本框庚"), QStringLiteral("文本框控件戊"),
+                              QStringLiteral("框内图片说明"),     QStringLiteral("单元格控件乙"),
+                              QStringLiteral("行控件甲"),         QStringLiteral("自定义丁")};
+    for (const QString& text : once)
+        EXPECT_EQ(html.count(text), 1) << text.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<tr>")), 2);
+
+    // The picture inside the text box is shown inside the box.
+    const int box = html.indexOf(QStringLiteral("框内图片说明"));
+    const int boxEnd = html.indexOf(QStringLiteral("</div>"), box);
+    const int picture = html.indexOf(QStringLiteral("<img src=\"cid:"), box);
+    EXPECT_TRUE(picture > box && picture < boxEnd);
+
+    // Metafiles (the equation's WMF preview, an EMF picture) are never carried as such: without a
+    // conversion they become placeholders naming the object.
+    QMap<QByteArray, int> types;
+    for (const MimePart& p : parts.mid(1))
+        types[p.headers.value("content-type")]++;
+    EXPECT_EQ(types.value("image/png"), 1);
+    EXPECT_EQ(types.value("image/svg+xml"), 2);
+    EXPECT_EQ(types.size(), 2);
+    QStringList names;
+    for (const MimePart& p : parts.mid(1)) {
+        if (p.headers.value("content-type") == "image/svg+xml") {
+            EXPECT_TRUE(p.body.startsWith("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+            names << QString::fromUtf8(p.body);
+        }
+    }
+    EXPECT_TRUE(names.join(QString()).contains(QStringLiteral(">Equation.DSMT4</text>")));
+    EXPECT_TRUE(names.join(QString()).contains(QStringLiteral(">图片 60</text>")));
+}
+
+// A content type with a line break would start a header of its own in the web copy: it is refused.
+TEST(MhtmlWriter, HeaderValuesWithLineBreaksAreRefused)
+{
+    DocxPackage doc = loadFixture(QStringLiteral("sample.docx"));
+    pugi::xml_node types = doc.xml(QStringLiteral("[Content_Types].xml")).document_element();
+    for (pugi::xml_node t : types.children()) {
+        if (std::string(t.attribute("ContentType").value()) == "image/png")
+            t.attribute("ContentType").set_value("image/png\r\nX-Injected: yes");
+    }
+    const QByteArray reloaded = doc.toBytes();
+    DocxPackage again = DocxPackage::fromBytes(reloaded);
+    try {
+        const QByteArray mht = MhtmlWriter::write(again);
+        ADD_FAILURE() << "written: " << mht.contains("X-Injected");
+    } catch (const WordError& e) {
+        EXPECT_EQ(e.code(), WordError::Code::Corrupt);
+    }
+    EXPECT_THROW(HtmlWriter::toHtml(again), WordError);
 }

@@ -1,8 +1,11 @@
+#include "MimeParts.h"
 #include "WordTestUtil.h"
 
 #include "word/BodyUnits.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
+#include "word/MetafilePictures.h"
+#include "word/MhtmlWriter.h"
 #include "word/OfficeBridge.h"
 #include "word/UnitTransfer.h"
 #include "word/WordError.h"
@@ -89,18 +92,39 @@ TEST(OfficeBridge, LegacyDocImportsAsDocx)
 {
     if (!OfficeBridge::isAvailable())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    OfficeBridge office(60000);
-    const QByteArray doc = office.convert(readFixture(QStringLiteral("sample.docx")), QStringLiteral("docx"),
-                                          QStringLiteral("doc:MS Word 97"));
-    ASSERT_TRUE(doc.startsWith("\xD0\xCF\x11\xE0")) << "an OLE compound file";
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("legacy.doc")));
-    f.open(QIODevice::WriteOnly);
-    f.write(doc);
-    f.close();
-    DocxPackage imported = DocxPackage::fromBytes(office.docToDocx(f.fileName()));
-    EXPECT_EQ(DocumentText::firstParagraph(imported), QStringLiteral("第一段：考试培训管理系统样本文档。\r"));
-    EXPECT_TRUE(DocumentText::plainText(imported).contains(QStringLiteral("第三项")));
+    const QByteArray doc = readFixture(QStringLiteral("legacy.doc"));
+    ASSERT_TRUE(OfficeBridge::isLegacyWord(doc)) << "an OLE compound file";
+    DocxPackage imported =
+        DocxPackage::fromBytes(OfficeBridge(60000).docToDocx(fixturePath(QStringLiteral("legacy.doc"))));
+    EXPECT_EQ(DocumentText::firstParagraph(imported), QStringLiteral("旧格式的试题文档。\r"));
+    EXPECT_TRUE(DocumentText::plainText(imported).contains(QStringLiteral("Word 97-2003 second paragraph.")));
+}
+
+// Web copies carry Windows metafiles (an equation's WMF preview, an EMF picture) as PNG: the pictures
+// of a document are converted in one LibreOffice run and remembered, so that the web copies written
+// afterwards (of the document, or of questions cut out of it) need LibreOffice no more.
+TEST(OfficeBridge, WebCopiesShowMetafilesAsPng)
+{
+    if (!OfficeBridge::isAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    DocxPackage doc = loadFixture(QStringLiteral("word2013.docx"));
+    MetafilePictures::prepare(doc);
+
+    const QByteArray saved = qgetenv("KORVO_SOFFICE");
+    qputenv("KORVO_SOFFICE", "/nonexistent/soffice");
+    const QByteArray mht = MhtmlWriter::write(doc);
+    if (saved.isNull())
+        qunsetenv("KORVO_SOFFICE");
+    else
+        qputenv("KORVO_SOFFICE", saved);
+
+    const QList<MimePart> parts = parseMultipart(mht);
+    ASSERT_EQ(parts.size(), 4); // the HTML, the PNG picture, the WMF and the EMF as PNG
+    for (const MimePart& p : parts.mid(1)) {
+        EXPECT_EQ(p.headers.value("content-type"), "image/png");
+        EXPECT_TRUE(p.body.startsWith("\x89PNG\r\n\x1a\n"));
+    }
+    EXPECT_TRUE(parts.at(2).headers.value("content-location").endsWith("/image002.png"));
 }
 
 TEST(OfficeBridge, MissingLibreOfficeIsReportedNotFatal)

@@ -3,12 +3,16 @@
 #include "word/BodyUnits.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
+#include "word/HtmlWriter.h"
+#include "word/MhtmlWriter.h"
+#include "word/OoxmlNames.h"
 #include "word/WordError.h"
 #include "word/XmlIo.h"
 #include "word/ZipArchive.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,6 +44,34 @@ QByteArray withEntry(const QString& name, const QByteArray& data)
     if (!replaced)
         entries.append({name, data, true});
     return ZipArchive::write(entries);
+}
+
+// An empty document whose stored (uncompressed) settings part has one byte changed after its CRC was
+// taken.
+QByteArray withBrokenCrc()
+{
+    QList<ZipEntry> entries = emptyDocumentEntries();
+    for (ZipEntry& e : entries) {
+        if (e.name == QLatin1String("word/settings.xml")) {
+            e.data = "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+            e.compress = false;
+        }
+    }
+    QByteArray zip = ZipArchive::write(entries);
+    const int at = zip.indexOf("<w:settings");
+    zip[at + 1] = 'W';
+    return zip;
+}
+
+// A main document whose deepest element (a w:t below wrappers) is `depth` elements deep.
+QByteArray nestedDocument(int depth)
+{
+    const int wrappers = depth - 5; // w:document, w:body, wrappers, w:p, w:r, w:t
+    QByteArray xml =
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
+    xml += QByteArray("<w:customXml>").repeated(wrappers) + "<w:p><w:r><w:t>x</w:t></w:r></w:p>" +
+           QByteArray("</w:customXml>").repeated(wrappers);
+    return xml + "</w:body></w:document>";
 }
 
 } // namespace
@@ -137,14 +169,27 @@ TEST(DocxPackage, HostileAndDamagedInputsAreRefused)
          },
          {},
          WordError::Code::MissingPart},
-        {"strict ooxml",
+        {"strict namespace in a transitional package",
          [] {
              return withEntry(
                  QStringLiteral("word/document.xml"),
                  R"(<w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body/></w:document>)");
          },
          {},
-         WordError::Code::Unsupported},
+         WordError::Code::StrictFormat},
+        {"strict ooxml as Word saves it",
+         [] { return readFixture(QStringLiteral("strict.docx")); },
+         {},
+         WordError::Code::StrictFormat},
+        {"line break in an entry name",
+         [] { return withEntry(QStringLiteral("word/media/a\r\nX-Injected: 1.png"), "x"); },
+         {},
+         WordError::Code::UnsafeEntry},
+        {"damaged entry (CRC)", [] { return withBrokenCrc(); }, {}, WordError::Code::Corrupt},
+        {"question text nested 100,000 deep",
+         [] { return readFixture(QStringLiteral("deep.docx")); },
+         {},
+         WordError::Code::TooDeep},
     };
     for (const Case& c : cases) {
         try {
@@ -174,4 +219,108 @@ TEST(DocxPackage, RelationshipTargetsResolveInsideThePackageOnly)
     EXPECT_FALSE(ZipArchive::isSafeEntryName(QStringLiteral("C:/x")));
     EXPECT_FALSE(ZipArchive::isSafeEntryName(QStringLiteral("a\\..\\x")));
     EXPECT_TRUE(ZipArchive::isSafeEntryName(QStringLiteral("word/media/image1.png")));
+}
+
+TEST(DocxPackage, ElementNestingIsBoundedWhereverAPartIsParsed)
+{
+    const int limit = PackageLimits().maxXmlDepth;
+    EXPECT_NO_THROW(
+        DocxPackage::fromBytes(withEntry(QStringLiteral("word/document.xml"), nestedDocument(limit))));
+    try {
+        DocxPackage::fromBytes(withEntry(QStringLiteral("word/document.xml"), nestedDocument(limit + 1)));
+        ADD_FAILURE() << "accepted";
+    } catch (const WordError& e) {
+        EXPECT_EQ(e.code(), WordError::Code::TooDeep);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Word文档的结构嵌套过深，已拒绝读取。")));
+    }
+
+    // A part other than the main document is refused when first read, and check() reads them all.
+    QList<ZipEntry> entries = emptyDocumentEntries();
+    QByteArray deepStyles =
+        R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)";
+    deepStyles +=
+        QByteArray("<w:style>").repeated(limit) + QByteArray("</w:style>").repeated(limit) + "</w:styles>";
+    for (ZipEntry& e : entries) {
+        if (e.name == QLatin1String("word/styles.xml"))
+            e.data = deepStyles;
+    }
+    const QByteArray deepStylesPackage = ZipArchive::write(entries);
+    DocxPackage lazy = DocxPackage::fromBytes(deepStylesPackage);
+    EXPECT_THROW(lazy.styles(false), WordError);
+
+    const std::optional<WordError> problem = DocxPackage::check(deepStylesPackage);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->code(), WordError::Code::TooDeep);
+    EXPECT_TRUE(problem->detail().contains(QStringLiteral("word/styles.xml")));
+    EXPECT_EQ(DocxPackage::check(readFixture(QStringLiteral("deep.docx")))->code(), WordError::Code::TooDeep);
+    EXPECT_EQ(DocxPackage::check(QByteArray("not a document"))->code(), WordError::Code::NotAPackage);
+    for (const char* fine : {"sample.docx", "word2013.docx", "web.docx", "prefixed.docx"})
+        EXPECT_FALSE(DocxPackage::check(readFixture(QString::fromLatin1(fine))).has_value()) << fine;
+}
+
+// With the bound lifted, the reading walkers get through any depth: none recurses per element.
+TEST(DocxPackage, WalkersDoNotRecurseThroughDeepNesting)
+{
+    PackageLimits unbounded;
+    unbounded.maxXmlDepth = 1 << 20;
+    DocxPackage p = DocxPackage::fromBytes(readFixture(QStringLiteral("deep.docx")), unbounded);
+    const QList<pugi::xml_node> units = BodyUnits::units(p.body());
+    ASSERT_EQ(units.size(), 6);
+    EXPECT_EQ(BodyUnits::text(units.at(3)), QStringLiteral("嵌套的题干\r"));
+    EXPECT_FALSE(BodyUnits::isBlank(units.at(3)));
+    EXPECT_TRUE(DocumentText::plainText(p).contains(QStringLiteral("嵌套的题干\r")));
+    EXPECT_TRUE(
+        HtmlWriter::toHtml(p, HtmlWriter::Metafiles::Placeholder).contains(QStringLiteral("嵌套的题干")));
+    EXPECT_FALSE(MhtmlWriter::write(p, QString(), HtmlWriter::Metafiles::Placeholder).isEmpty());
+}
+
+// Word for the web writes other times into the local zip headers than into the central directory,
+// sizes after the data, absolute targets and random relationship ids.
+TEST(DocxPackage, WordForTheWebPackagesOpen)
+{
+    DocxPackage p = DocxPackage::fromBytes(readFixture(QStringLiteral("web.docx")));
+    EXPECT_EQ(DocumentText::firstParagraph(p), QStringLiteral("网页版 Word 保存的试题。\r"));
+    EXPECT_EQ(p.mainRelatedPart(ooxml::relStyles), QStringLiteral("word/styles.xml"));
+    EXPECT_EQ(p.targetPart(p.mainPartName(), QStringLiteral("R5d2c1b7f0a3e4d91")),
+              QStringLiteral("media/image.png"));
+    DocxPackage again = DocxPackage::fromBytes(p.toBytes());
+    EXPECT_EQ(DocumentText::plainText(again), DocumentText::plainText(p));
+}
+
+// Relationship and content-type parts may bind their namespace to a prefix: they are read by
+// namespace and written back in the usual form, also after additions.
+TEST(DocxPackage, PrefixedPackagePartsAreReadByNamespace)
+{
+    DocxPackage p = DocxPackage::fromBytes(readFixture(QStringLiteral("prefixed.docx")));
+    EXPECT_EQ(DocumentText::firstParagraph(p), QStringLiteral("前缀写法的包。\r"));
+    const QString image = p.targetPart(p.mainPartName(), QStringLiteral("rId5"));
+    EXPECT_EQ(image, QStringLiteral("word/media/image1.png"));
+    EXPECT_EQ(p.contentType(image), QStringLiteral("image/png"));
+    EXPECT_EQ(p.contentType(p.mainPartName()), QString::fromLatin1(ooxml::ctMain));
+    p.styles(true); // adds a part, a relationship and a content type
+
+    DocxPackage saved = DocxPackage::fromBytes(p.toBytes());
+    struct Expect
+    {
+        const char* part;
+        const char* ns;
+        const char* element;
+        int count;
+    };
+    const Expect expected[] = {{"_rels/.rels", ooxml::nsPkgRels, "Relationship", 1},
+                               {"word/_rels/document.xml.rels", ooxml::nsPkgRels, "Relationship", 2},
+                               {"[Content_Types].xml", ooxml::nsContentTypes, "Override", 2}};
+    for (const Expect& e : expected) {
+        QXmlStreamReader xml(saved.partData(QString::fromLatin1(e.part)));
+        int count = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            EXPECT_EQ(xml.namespaceUri().toString(), QString::fromLatin1(e.ns)) << e.part;
+            count += xml.name() == QLatin1String(e.element);
+        }
+        EXPECT_FALSE(xml.hasError()) << e.part;
+        EXPECT_EQ(count, e.count) << e.part;
+    }
+    EXPECT_EQ(saved.contentType(QStringLiteral("word/styles.xml")), QString::fromLatin1(ooxml::ctStyles));
 }

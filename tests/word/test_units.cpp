@@ -99,3 +99,23 @@ TEST(UnitTransfer, EmptiedDocumentKeepsOneBlankParagraph)
     EXPECT_TRUE(BodyUnits::isBlank(BodyUnits::first(p.body())));
     EXPECT_TRUE(p.body().last_child().name() == std::string("w:sectPr"));
 }
+
+// Word 2013 wraps table rows (repeating sections) and cells in content controls, and puts them in
+// cells and text boxes: their text is part of the document's text, text boxes counted once.
+TEST(DocumentText, ContentControlsAnywhereKeepTheirText)
+{
+    DocxPackage p = loadFixture(QStringLiteral("word2013.docx"));
+    const QList<pugi::xml_node> units = BodyUnits::units(p.body());
+    ASSERT_GE(units.size(), 2);
+    EXPECT_EQ(BodyUnits::kind(units.at(1)), BodyUnits::Kind::Table);
+    EXPECT_EQ(BodyUnits::text(units.at(1)),
+              QStringLiteral("行控件甲\r\a单元格控件乙\r\a\r\a格内控件丙\r\a自定义丁\r\a\r\a"));
+
+    const QString all = DocumentText::plainText(p);
+    const QStringList once = {QStringLiteral("文本框控件戊"),     QStringLiteral("组合内文本框己"),
+                              QStringLiteral("绘图组合文本框庚"), QStringLiteral("框内图片说明"),
+                              QStringLiteral("移动的句子"),       QStringLiteral("שלום")};
+    for (const QString& text : once)
+        EXPECT_EQ(all.count(text), 1) << text.toStdString();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("第一题：Word 2013 写的文档。\r")));
+}

@@ -51,6 +51,8 @@ int exportBank(const BankArguments& a, QTextStream& out, QTextStream& err)
         throw CommandUsageError{
             QStringLiteral("catalogue %1 does not exist in course %2").arg(a.catalogue).arg(a.course)};
     const exchange::BankArchiveExport::Outcome outcome = exporter.exportCatalogues(ids, a.file);
+    if (!outcome.archiveError.isEmpty())
+        out << outcome.archiveError << '\n';
     out << outcome.message << '\n';
     if (outcome.result != exchange::BankArchiveExport::Result::Done) {
         err << "korvoctl export-bank: " << outcome.detail << '\n';
@@ -71,7 +73,10 @@ int importBank(const BankArguments& a, QTextStream& out, QTextStream& err)
         throw CommandUsageError{QStringLiteral("account %1 does not exist").arg(a.account)};
     exchange::BankArchiveImport importer(*db, a.course, a.account);
     const exchange::BankArchiveImport::Outcome outcome = importer.importFile(a.file);
-    out << outcome.message << '\n';
+    if (!outcome.archiveError.isEmpty())
+        out << outcome.archiveError << '\n';
+    if (!outcome.message.isEmpty())
+        out << outcome.message << '\n';
     if (outcome.result != exchange::BankArchiveImport::Result::Done) {
         err << "korvoctl import-bank: " << outcome.detail << '\n';
         return Stopped;

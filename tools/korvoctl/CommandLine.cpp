@@ -7,6 +7,52 @@
 #include <QFileInfo>
 
 namespace korvo::ctl {
+namespace {
+
+QTextStream* secretInput = nullptr;
+std::optional<QString> databasePassword;
+
+} // namespace
+
+void setSecretInput(QTextStream* in)
+{
+    secretInput = in;
+}
+
+QString readSecret(const QString& given)
+{
+    if (given != QLatin1String("-"))
+        return given;
+    if (secretInput)
+        return secretInput->readLine();
+    // One stream for the whole run: a second one would miss what the first read ahead.
+    static QTextStream in(stdin);
+    return in.readLine();
+}
+
+void setDatabasePassword(std::optional<QString> password)
+{
+    databasePassword = std::move(password);
+}
+
+db::DbUrl databaseUrl(const QString& text)
+{
+    auto url = db::DbUrl::parse(text);
+    if (!url)
+        throw CommandUsageError{QStringLiteral(
+            "--db must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?sslmode=MODE]")};
+    if (url->engine != db::Engine::PostgreSQL)
+        return *url;
+    if (databasePassword) {
+        if (!url->password.isEmpty())
+            throw CommandUsageError{
+                QStringLiteral("the database password is given both in --db and --db-password")};
+        url->password = *databasePassword;
+    } else if (url->password.isEmpty()) {
+        url->password = qEnvironmentVariable("PGPASSWORD");
+    }
+    return *url;
+}
 
 NamedArguments parseNamedArguments(const QStringList& args, const QStringList& names, const QStringList& required,
                                    const QString& wrongFileCount)
@@ -49,13 +95,10 @@ int wholeNumber(const QString& name, const QString& value, int minimum)
 
 std::unique_ptr<db::Database> openCourseDatabase(const QString& dbText, int courseId, const QString& connectionName)
 {
-    const auto url = db::DbUrl::parse(dbText);
-    if (!url)
-        throw CommandUsageError{
-            QStringLiteral("--db must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME")};
-    if (url->engine == db::Engine::SQLite && !QFileInfo::exists(url->path))
-        throw CommandUsageError{QStringLiteral("database file %1 does not exist").arg(url->path)};
-    auto db = std::make_unique<db::Database>(*url, connectionName);
+    const db::DbUrl url = databaseUrl(dbText);
+    if (url.engine == db::Engine::SQLite && !QFileInfo::exists(url.path))
+        throw CommandUsageError{QStringLiteral("database file %1 does not exist").arg(url.path)};
+    auto db = std::make_unique<db::Database>(url, connectionName);
     const auto state = db::Schema::state(*db);
     if (state != db::Schema::State::Current)
         throw db::DbError(db::Schema::refusalMessage(state));

@@ -1,7 +1,13 @@
 #include "korvoctl/Commands.h"
 
+#include "korvoctl/CommandLine.h"
+#include "korvoctl/ConsoleDialogs.h"
+
+#include "korvoctl/DatabaseFile.h"
+
 #include "app/PasswordHasher.h"
 #include "app/Provisioning.h"
+#include "exchange/DemoContent.h"
 #include "db/CourseStore.h"
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -17,28 +23,42 @@ int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); // BankCommands.cpp
 int cmdSimulateExam(const QStringList& args, QTextStream& out, QTextStream& err); // SimulateExamCommands.cpp
+int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 namespace {
 
 const char* const Usage =
-    "usage: korvoctl COMMAND --db DB [options]\n"
-    "  DB is sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n"
+    "usage: korvoctl COMMAND --db DB [--db-password PW] [options]\n"
+    "  DB is sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?sslmode=MODE]\n"
+    "  (MODE require or verify-full asks for TLS); without a password in DB or --db-password the\n"
+    "  database password is taken from PGPASSWORD\n"
     "commands:\n"
     "  init --db DB --admin-password PW      create the schema and the administrator 'admin' (account 0)\n"
     "  migrate --db DB                       bring an older schema up to date\n"
     "  add-course --db DB --name NAME        create a course with its default parameters; prints its number\n"
     "  add-user --db DB --account N --login NAME --name PERSON --password PW [--department N]\n"
     "           [--invigilate] [--grade] [--query-scores] [--course C:ST,STMULU,SJ,SJMULU]...\n"
-    "  demo --db DB --password PW            fill a demo course, catalogues and users\n"
+    "  demo --db DB                          fill a demo course with catalogues, sample questions and users;\n"
+    "                                        prints each user's password once\n"
     "  default-db                            print the embedded database the client uses by default\n"
-    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain] FILE  import questions\n"
+    "  import-word --db DB --course C --catalogue M [--variant params|corrected|plain]\n"
+    "           [--max-stored-mb N] FILE  import questions; N MB at most are stored (default: the\n"
+    "                                        setting software/KorvoDb/Import/MaxStoredMB, else 512)\n"
+    "  export-word --db DB --course C --catalogue M FILE.docx   write a catalogue subtree's questions\n"
     "  export-bank --db DB --course C --catalogue M FILE.bck     export a catalogue subtree with its questions\n"
     "  import-bank --db DB --course C [--account N] FILE.bck    import an exported bank as new catalogues\n"
     "                                        (N gets the rights on them; default 0, the administrator)\n"
     "  simulate-exam --db DB --course C --paper P --candidates N --seconds S [--log FILE] [--keep]\n"
     "                                        rehearse an exam of a published paper with N simulated candidates\n"
-    "A password given as '-' is read from the first line of standard input.\n";
+    "A password given as '-' is read from the next line of standard input (the database password\n"
+    "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
 struct UsageError
+{
+    QString text;
+};
+
+// The operation refuses with its message (status 1).
+struct Refusal
 {
     QString text;
 };
@@ -101,22 +121,12 @@ private:
     QStringList m_flags;
 };
 
-QString readPassword(const QString& given)
-{
-    if (given != QLatin1String("-"))
-        return given;
-    QTextStream in(stdin);
-    return in.readLine();
-}
-
 std::unique_ptr<db::Database> openDatabase(const QString& text, bool mayCreate)
 {
-    const auto url = db::DbUrl::parse(text);
-    if (!url)
-        throw UsageError{QStringLiteral("--db must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME")};
-    if (url->engine == db::Engine::SQLite && !mayCreate && !QFileInfo::exists(url->path))
-        throw db::DbError(QStringLiteral("database file %1 does not exist").arg(url->path));
-    return std::make_unique<db::Database>(*url, QStringLiteral("korvoctl"));
+    const db::DbUrl url = databaseUrl(text);
+    if (url.engine == db::Engine::SQLite && !mayCreate && !QFileInfo::exists(url.path))
+        throw db::DbError(QStringLiteral("database file %1 does not exist").arg(url.path));
+    return std::make_unique<db::Database>(url, QStringLiteral("korvoctl"));
 }
 
 void requireCurrentSchema(db::Database& db)
@@ -156,9 +166,11 @@ db::CourseRights parseRights(const QString& rightsText, int* courseId)
 int cmdInit(const QStringList& args, QTextStream& out)
 {
     Options o(args, {QStringLiteral("db"), QStringLiteral("admin-password")}, {});
-    const QString password = readPassword(o.required(QStringLiteral("admin-password")));
+    const QString password = readSecret(o.required(QStringLiteral("admin-password")));
     if (password.isEmpty())
         throw UsageError{QStringLiteral("the administrator password must not be empty")};
+    if (!makePrivateDatabaseFile(o.required(QStringLiteral("db"))))
+        throw UsageError{QStringLiteral("the database file cannot be made readable by its owner only")};
     auto db = openDatabase(o.required(QStringLiteral("db")), true);
     app::Provisioning::init(*db, password);
     out << "initialised " << db->url().displayText() << "; log in as 'admin'\n";
@@ -169,6 +181,8 @@ int cmdMigrate(const QStringList& args, QTextStream& out)
 {
     Options o(args, {QStringLiteral("db")}, {});
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
+    // Indexing the texts of a large bank takes as long as it takes; another client's lock still ends it.
+    const db::CommandTimeout noLimit(*db, 0);
     const int steps = db::Schema::migrate(*db);
     out << (steps == 0 ? "schema is current\n" : QStringLiteral("ran %1 migration steps\n").arg(steps));
     return Success;
@@ -195,7 +209,11 @@ int cmdAddUser(const QStringList& args, QTextStream& out)
     user.account = o.integer(QStringLiteral("account"));
     user.accountName = o.required(QStringLiteral("login"));
     user.name = o.required(QStringLiteral("name"));
-    const QString password = readPassword(o.required(QStringLiteral("password")));
+    if (const db::UserProblem p = db::UserStore::valueProblem(user); p != db::UserProblem::None)
+        throw UsageError{db::UserStore::describe(p, user)};
+    const QString password = readSecret(o.required(QStringLiteral("password")));
+    if (password.isEmpty())
+        throw UsageError{QStringLiteral("the password must not be empty")};
     user.department = o.integer(QStringLiteral("department"), 1);
     user.invigilate = o.flag(QStringLiteral("invigilate"));
     user.grade = o.flag(QStringLiteral("grade"));
@@ -206,19 +224,20 @@ int cmdAddUser(const QStringList& args, QTextStream& out)
         const db::CourseRights r = parseRights(rightsText, &course);
         rights.append({course, r});
     }
+    user.passwordHash = app::PasswordHasher::hash(password);
 
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
     requireCurrentSchema(*db);
     db::UserStore users(*db);
-    if (users.accountExists(user.account))
-        throw db::DbError(QStringLiteral("account %1 already exists").arg(user.account));
+    // Checked in the transaction that adds the user, so that no other client adds a clashing one between.
+    db::Transaction tx(*db);
+    if (const db::UserProblem p = users.clash(user); p != db::UserProblem::None)
+        throw Refusal{db::UserStore::describe(p, user)};
     if (!users.departmentExists(user.department))
         throw db::DbError(QStringLiteral("department %1 does not exist").arg(user.department));
     for (const auto& [course, r] : rights)
         if (db->scalar(QStringLiteral("SELECT count(*) FROM COURSE WHERE COURSE_ID = ?"), {course}).toInt() == 0)
             throw db::DbError(QStringLiteral("course %1 does not exist").arg(course));
-    user.passwordHash = app::PasswordHasher::hash(password);
-    db::Transaction tx(*db);
     users.addUser(user);
     for (const auto& [course, r] : rights)
         users.setCourseRights(user.account, course, r);
@@ -229,13 +248,22 @@ int cmdAddUser(const QStringList& args, QTextStream& out)
 
 int cmdDemo(const QStringList& args, QTextStream& out)
 {
-    Options o(args, {QStringLiteral("db"), QStringLiteral("password")}, {});
-    const QString password = readPassword(o.required(QStringLiteral("password")));
+    Options o(args, {QStringLiteral("db")}, {});
     auto db = openDatabase(o.required(QStringLiteral("db")), false);
     requireCurrentSchema(*db);
-    const auto summary = app::Provisioning::demo(*db, password);
-    out << "demo course " << summary.courseId << "; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
-    return Success;
+    const auto summary = app::Provisioning::demo(*db);
+    exchange::DemoContent::Outcome samples;
+    {
+        ConsoleDialogs console(out);
+        DialogScope scope(&console);
+        samples = exchange::DemoContent::fill(*db, summary);
+    }
+    out << "demo course " << summary.courseId << " with " << samples.questions
+        << " questions; users: " << summary.logins.join(QStringLiteral(", ")) << '\n';
+    // Shown this once; the database keeps only their hashes.
+    for (int i = 0; i < summary.logins.size(); ++i)
+        out << "  " << summary.logins[i] << " password: " << summary.passwords[i] << '\n';
+    return samples.complete ? Success : Stopped;
 }
 
 int cmdDefaultDb(QTextStream& out)
@@ -247,15 +275,26 @@ int cmdDefaultDb(QTextStream& out)
 
 } // namespace
 
-int run(const QStringList& args, QTextStream& out, QTextStream& err)
+int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream* in)
 {
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
         (args.isEmpty() ? err : out) << Usage;
         return args.isEmpty() ? Failure : Success;
     }
     const QString command = args.first();
-    const QStringList rest = args.mid(1);
+    QStringList rest = args.mid(1);
+    setSecretInput(in);
+    setDatabasePassword(std::nullopt);
     try {
+        // The database password is an option of every command that opens the database.
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--db-password")); at >= 0) {
+            if (at + 1 >= rest.size())
+                throw UsageError{QStringLiteral("--db-password needs a value")};
+            setDatabasePassword(readSecret(rest.at(at + 1)));
+            rest.remove(at, 2);
+            if (rest.contains(QStringLiteral("--db-password")))
+                throw UsageError{QStringLiteral("--db-password given twice")};
+        }
         if (command == QLatin1String("init"))
             return cmdInit(rest, out);
         if (command == QLatin1String("migrate"))
@@ -276,9 +315,16 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return cmdImportBank(rest, out, err);
         if (command == QLatin1String("simulate-exam"))
             return cmdSimulateExam(rest, out, err);
+        if (command == QLatin1String("export-word"))
+            return cmdExportWord(rest, out, err);
         err << "korvoctl: unknown command '" << command << "'\n";
     } catch (const UsageError& e) {
         err << "korvoctl " << command << ": " << e.text << '\n';
+    } catch (const CommandUsageError& e) {
+        err << "korvoctl " << command << ": " << e.text << '\n';
+    } catch (const Refusal& e) {
+        err << "korvoctl " << command << ": " << e.text << '\n';
+        return Stopped;
     } catch (const db::DbError& e) {
         err << "korvoctl " << command << ": " << QString::fromStdString(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n';
     } catch (const std::exception& e) {

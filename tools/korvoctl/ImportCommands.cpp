@@ -1,12 +1,13 @@
 // korvoctl import-word: the question bank's import of prepared documents, from the command line.
 #include "korvoctl/CommandLine.h"
 #include "korvoctl/Commands.h"
+#include "korvoctl/ConsoleDialogs.h"
 
+#include "app/Settings.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "exchange/WordImport.h"
-#include "ui/DialogService.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -16,65 +17,24 @@ namespace korvo::ctl {
 
 namespace {
 
-
-// Says every message of the import as one line of text, the way the window would show it in a box.
-// Questions are answered in the negative and nothing is chosen: the command never waits for a person.
-class ConsoleDialogs final : public ui::DialogService
-{
-public:
-    explicit ConsoleDialogs(QTextStream& out) : m_out(out) {}
-
-    void message(const QString&, const QString& text, ui::Icon) override
-    {
-        m_out << text << '\n';
-        m_out.flush();
-    }
-    ui::Answer ask(const QString&, const QString& text, ui::Buttons buttons, ui::Icon) override
-    {
-        m_out << text << '\n';
-        return buttons == ui::Buttons::Ok
-                   ? ui::Answer::Ok
-                   : (buttons == ui::Buttons::OkCancel ? ui::Answer::Cancel : ui::Answer::No);
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseDirectory(const QString&, const QString&) override { return {}; }
-
-private:
-    QTextStream& m_out;
-};
-
-// Installs a service for one scope and puts the previous one back.
-class DialogScope
-{
-public:
-    explicit DialogScope(ui::DialogService* service) : m_previous(&ui::DialogService::instance())
-    {
-        ui::DialogService::install(service);
-    }
-    ~DialogScope() { ui::DialogService::install(m_previous); }
-
-private:
-    ui::DialogService* m_previous;
-};
-
 struct ImportArguments
 {
     QString db;
     int course = 0;
     int catalogue = 0;
     exchange::ImportVariant variant = exchange::ImportVariant::Parameters;
+    qint64 storedSizeLimit = 0;
     QString file;
 };
 
 ImportArguments parseArguments(const QStringList& args)
 {
-    const NamedArguments parsed = parseNamedArguments(
-        args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"), QStringLiteral("variant")},
-        {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
-        QStringLiteral("name exactly one document to import"));
+    const NamedArguments parsed =
+        parseNamedArguments(args,
+                            {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue"),
+                             QStringLiteral("variant"), QStringLiteral("max-stored-mb")},
+                            {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
+                            QStringLiteral("name exactly one document to import"));
     const QHash<QString, QString>& values = parsed.values;
 
     ImportArguments a;
@@ -90,6 +50,12 @@ ImportArguments parseArguments(const QStringList& args)
         a.variant = exchange::ImportVariant::Plain;
     else
         throw CommandUsageError{QStringLiteral("--variant must be params, corrected or plain")};
+    // The limit of the settings unless the command names its own.
+    a.storedSizeLimit = values.contains(QStringLiteral("max-stored-mb"))
+                            ? qint64(wholeNumber(QStringLiteral("max-stored-mb"),
+                                                 values.value(QStringLiteral("max-stored-mb")), 1))
+                                  << 20
+                            : app::Settings().importLimit();
     a.file = parsed.file;
     if (!QFileInfo(a.file).isFile())
         throw CommandUsageError{QStringLiteral("no such file '%1'").arg(a.file)};
@@ -110,6 +76,7 @@ int importWord(const ImportArguments& a, QTextStream& out, QTextStream& err)
     ConsoleDialogs console(out);
     DialogScope scope(&console);
     exchange::WordImport import(db, a.course, a.variant);
+    import.setStoredSizeLimit(a.storedSizeLimit);
     if (!import.checkLeafCatalogue(a.catalogue) || !import.checkParameterTables())
         return Stopped;
     const exchange::WordImport::Outcome outcome = import.importFile(a.catalogue, a.file);

@@ -33,15 +33,24 @@ TBJBDC_Form::TBJBDC_Form(SessionState& session, QWidget* parent) : QDialog(paren
     for (int i = 0; i < 9; ++i)
         grid->addWidget(buttons[i], i / 3, i % 3);
 
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn1")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn1Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn2")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn2Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn3")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn3Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn4")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn4Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn5")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn5Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn6")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn6Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn7")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn7Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn8")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn8Click);
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn9")), &QPushButton::clicked, this, &TBJBDC_Form::BitBtn9Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn1")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn1Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn2")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn2Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn3")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn3Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn4")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn4Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn5")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn5Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn6")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn6Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn7")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn7Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn8")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn8Click);
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn9")), &QPushButton::clicked, this,
+            &TBJBDC_Form::BitBtn9Click);
 
     auto makeLink = [this](const char* name, const QString& text) {
         auto* label = new QLabel(text, this);
@@ -79,7 +88,8 @@ void TBJBDC_Form::activate()
             temp.remove(f);
 
     const bool admin = m_session.IsRootDep || m_session.CanManageDep;
-    findChild<QPushButton*>(QStringLiteral("BitBtn8"))->setText(admin ? QStringLiteral("系统管理") : QStringLiteral("修改密码"));
+    findChild<QPushButton*>(QStringLiteral("BitBtn8"))
+        ->setText(admin ? QStringLiteral("系统管理") : QStringLiteral("修改密码"));
     findChild<QPushButton*>(QStringLiteral("BitBtn5"))->setEnabled(m_session.CanInvigilate);
     findChild<QPushButton*>(QStringLiteral("BitBtn6"))->setEnabled(m_session.CanGrade);
     findChild<QPushButton*>(QStringLiteral("BitBtn3"))->setEnabled(m_session.CanQueryScores);
@@ -111,8 +121,9 @@ bool TBJBDC_Form::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::Leave)
             label->setStyleSheet(QString());
         else if (event->type() == QEvent::MouseButtonRelease)
-            QDesktopServices::openUrl(webPage(m_session, watched == m_practiceLink ? QStringLiteral("/zeldir/querylxsj.asp")
-                                                                                  : QStringLiteral("/zeldir/question.asp")));
+            QDesktopServices::openUrl(webPage(m_session, watched == m_practiceLink
+                                                             ? QStringLiteral("/zeldir/querylxsj.asp")
+                                                             : QStringLiteral("/zeldir/question.asp")));
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -141,8 +152,9 @@ void TBJBDC_Form::openBank(bool questionBank)
     m_questionBankChosen = questionBank;
     m_paperBankChosen = !questionBank;
     {
-        TSelectCourseForm courses(m_session, m_courses,
-                                  questionBank ? TSelectCourseForm::Bank::Question : TSelectCourseForm::Bank::Paper, this);
+        TSelectCourseForm courses(
+            m_session, m_courses,
+            questionBank ? TSelectCourseForm::Bank::Question : TSelectCourseForm::Bank::Paper, this);
         courses.exec();
     }
     m_questionBankChosen = m_paperBankChosen = false;
@@ -211,15 +223,23 @@ void TBJBDC_Form::BitBtn8Click()
 
 void TBJBDC_Form::changePassword()
 {
-    const auto first = ui::inputBox(QStringLiteral("新密码"), QStringLiteral("请输入新密码"), QString(), true);
+    const auto first =
+        ui::inputBox(QStringLiteral("新密码"), QStringLiteral("请输入新密码"), QString(), true);
     if (!first)
         return;
-    const auto second = ui::inputBox(QStringLiteral("新密码"), QStringLiteral("请再输入一遍新密码"), QString(), true);
+    // Logins with an empty password are refused, so an empty one would lock the user out.
+    if (first->isEmpty()) {
+        ui::remind(QStringLiteral("密码不能为空！"));
+        return;
+    }
+    const auto second =
+        ui::inputBox(QStringLiteral("新密码"), QStringLiteral("请再输入一遍新密码"), QString(), true);
     if (!second || *second != *first) {
         ui::remind(QStringLiteral("输入的密码不一致！"));
         return;
     }
-    db::Database* db = TDataModule1::instance().isConnected() ? &TDataModule1::instance().connection() : nullptr;
+    db::Database* db =
+        TDataModule1::instance().isConnected() ? &TDataModule1::instance().connection() : nullptr;
     if (LoginService(db).changePassword(m_session, *first))
         ui::inform(QStringLiteral("修改密码成功！"));
     else

@@ -46,6 +46,9 @@ TLoginForm::TLoginForm(SessionState& session, Settings& settings, QWidget* paren
     Edit3 = named(new QLineEdit(serverBox), "Edit3");
     Edit3->setEchoMode(QLineEdit::Password);
     serverForm->addRow(Label3, Edit3);
+    TlsCheckBox = named(new QCheckBox(QStringLiteral("要求加密连接（TLS）"), serverBox), "TlsCheckBox");
+    TlsCheckBox->setToolTip(QStringLiteral("数据库服务器不支持加密时不连接（嵌入式数据库文件不受影响）"));
+    serverForm->addRow(TlsCheckBox);
     Label4 = named(new QLabel(QStringLiteral("网站IP地址："), serverBox), "Label4");
     Edit4 = named(new QLineEdit(serverBox), "Edit4");
     serverForm->addRow(Label4, Edit4);
@@ -135,6 +138,7 @@ void TLoginForm::FormActivate()
     Edit1->setText(view.stored.server);
     Edit2->setText(view.stored.login);
     Edit3->setText(view.stored.password);
+    TlsCheckBox->setChecked(view.stored.requireTls);
     Edit4->setText(view.stored.webServerIP);
     Edit5->setText(view.stored.watchServerIP);
     CheckBox2->setChecked(view.stored.dialUp);
@@ -186,6 +190,7 @@ ServerSettingsInput TLoginForm::input() const
     in.ntLogin = CheckBox1->isChecked();
     in.login = Edit2->text();
     in.password = Edit3->text();
+    in.requireTls = TlsCheckBox->isChecked();
     in.webServerIP = Edit4->text();
     in.watchServerIP = Edit5->text();
     in.dialUp = CheckBox2->isChecked();

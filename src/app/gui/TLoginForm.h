@@ -51,6 +51,7 @@ private:
 
     QLineEdit* Edit1;
     QCheckBox* CheckBox1;
+    QCheckBox* TlsCheckBox;
     QLabel* Label2;
     QLineEdit* Edit2;
     QLabel* Label3;

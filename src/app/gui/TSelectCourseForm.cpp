@@ -1,21 +1,24 @@
 #include "app/gui/TSelectCourseForm.h"
 
+#include "app/CourseParameterPrompt.h"
 #include "app/DataModule1.h"
 #include "app/gui/TWaitMessageForm.h"
 #include "app/gui/WindowFactory.h"
-#include "app/CourseParameterPrompt.h"
 #include "ui/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvo::app {
 
-TSelectCourseForm::TSelectCourseForm(SessionState& session, const QVector<CourseRightsRow>& courses, Bank bank,
-                                     QWidget* parent)
+TSelectCourseForm::TSelectCourseForm(SessionState& session, const QVector<CourseRightsRow>& courses,
+                                     Bank bank, QWidget* parent)
     : QDialog(parent), m_session(session), m_courses(courses), m_bank(bank)
 {
     setObjectName(QStringLiteral("TSelectCourseForm"));
@@ -28,20 +31,15 @@ TSelectCourseForm::TSelectCourseForm(SessionState& session, const QVector<Course
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHeaderLabels({QStringLiteral("课程号"), QStringLiteral("课程列表"), QStringLiteral("试题修改权"),
-                             QStringLiteral("只有试题增加权限"), QStringLiteral("试卷读写权"),
-                             QStringLiteral("只有试卷增加权限")});
+    m_list->setHeaderLabels({QStringLiteral("课程号"), QStringLiteral("课程列表"),
+                             QStringLiteral("试题修改权"), QStringLiteral("只有试题增加权限"),
+                             QStringLiteral("试卷读写权"), QStringLiteral("只有试卷增加权限")});
     m_list->header()->setStretchLastSection(false);
-    // The right columns are narrow; the header's tool tip carries the whole caption.
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->headerItem()->setToolTip(i, m_list->headerItem()->text(i));
-    const int widths[] = {55, 500, 20, 20, 20, 20};
-    for (int i = 0; i < 6; ++i)
-        m_list->setColumnWidth(i, widths[i]);
     for (const CourseRightsRow& c : m_courses) {
-        auto* item = new QTreeWidgetItem(m_list, {QString::number(c.courseId), c.courseName,
-                                                  CourseChoice::yesNo(c.updateSt), CourseChoice::yesNo(c.updateStMulu),
-                                                  CourseChoice::yesNo(c.updateSj), CourseChoice::yesNo(c.updateSjMulu)});
+        auto* item = new QTreeWidgetItem(
+            m_list, {QString::number(c.courseId), c.courseName, CourseChoice::yesNo(c.updateSt),
+                     CourseChoice::yesNo(c.updateStMulu), CourseChoice::yesNo(c.updateSj),
+                     CourseChoice::yesNo(c.updateSjMulu)});
         item->setData(0, Qt::UserRole, c.courseId);
     }
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { BitBtn1Click(); });
@@ -61,6 +59,11 @@ TSelectCourseForm::TSelectCourseForm(SessionState& session, const QVector<Course
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
+
+    fitColumns();
+    // The first course is chosen already, so that "进 入" works without a click.
+    if (m_list->topLevelItemCount() > 0)
+        m_list->setCurrentItem(m_list->topLevelItem(0));
 }
 
 void TSelectCourseForm::BitBtn1Click()
@@ -108,6 +111,27 @@ void TSelectCourseForm::BitBtn1Click()
     }
     show();
     selectCurrentCourse();
+}
+
+void TSelectCourseForm::fitColumns()
+{
+    // The course number and name keep their usual widths; every column is at least as wide as its header.
+    const int usual[] = {55, 500, 20, 20, 20, 20};
+    QHeaderView* header = m_list->header();
+    int total = 0;
+    for (int i = 0; i < m_list->columnCount(); ++i) {
+        const int width = std::max(usual[i], header->sectionSizeHint(i));
+        m_list->setColumnWidth(i, width);
+        total += width;
+    }
+    // Wide enough to show every column without scrolling (room for a vertical scroll bar included),
+    // where the screen allows it.
+    const QMargins margins = layout()->contentsMargins();
+    int width = total + 2 * m_list->frameWidth() + margins.left() + margins.right() +
+                style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    if (const QScreen* s = screen())
+        width = std::min(width, s->availableGeometry().width());
+    resize(std::max(width, this->width()), height());
 }
 
 void TSelectCourseForm::selectCurrentCourse()

@@ -30,6 +30,7 @@ public Q_SLOTS:
     void BitBtn1Click(); // "进 入"
 
 private:
+    void fitColumns();
     void selectCurrentCourse();
 
     SessionState& m_session;

@@ -1,9 +1,12 @@
 #include "app/gui/TWaitMessageForm.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace korvo::app {
 
@@ -35,6 +38,15 @@ void TWaitMessageForm::showAndPaint()
 {
     show();
     raise();
+    // On a window system the panel is exposed a round trip after show(), through the window manager;
+    // the caller's work then holds the event loop, so the panel must be painted before returning, or it
+    // stays an unpainted black box for the whole wait.
+    QTimer wake; // ends each wait below within a moment
+    wake.start(10);
+    const QDeadlineTimer deadline(ExposeTimeoutMs);
+    while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

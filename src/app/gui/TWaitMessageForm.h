@@ -15,8 +15,10 @@ public:
     explicit TWaitMessageForm(QWidget* parent = nullptr);
     void setText(const QString& text);
     QProgressBar* progressBar() const { return m_progress; }
-    // Shows the panel and lets it paint before the caller's work starts.
+    // Shows the panel and returns once it is painted on the screen (or after ExposeTimeoutMs), so that it
+    // stays readable while the caller's work holds the event loop.
     void showAndPaint();
+    static constexpr int ExposeTimeoutMs = 2000;
 
 private:
     QLabel* m_label;

@@ -129,6 +129,8 @@ void BankArchiveActions::N_dcClick(QuestionBankHost& host)
         exporter.setProgress(progress.callback());
         outcome = exporter.exportCatalogues(shownSubtree(host, muluId), path);
     }
+    if (!outcome.archiveError.isEmpty())
+        ui::error(outcome.archiveError);
     ui::remind(outcome.message);
 }
 
@@ -148,9 +150,17 @@ void BankArchiveActions::N_drClick(QuestionBankHost& host)
         importer.setProgress(progress.callback());
         outcome = importer.importFile(path);
     }
-    ui::remind(outcome.message);
-    // The window shows the new catalogues once it is opened again.
-    if (outcome.result == BankArchiveImport::Result::Done)
+    // The archive's own error comes first, as the archive component says it, then the import's message.
+    if (!outcome.archiveError.isEmpty())
+        ui::error(outcome.archiveError);
+    if (!outcome.message.isEmpty())
+        ui::remind(outcome.message);
+    // Once the archive was unpacked, the import ends by closing the window, whether it succeeded or
+    // not: the window shows the new catalogues when it is opened again. A file that is no bank archive
+    // and a course whose question types do not match end the import before that.
+    const bool finished = outcome.result == BankArchiveImport::Result::Done ||
+                          outcome.result == BankArchiveImport::Result::Failed;
+    if (finished)
         if (QWidget* window = host.window())
             window->close();
 }

@@ -17,7 +17,8 @@ namespace BankArchiveActions {
 // "试题导出": the selected catalogue, the sub-catalogues the window shows below it, and their questions.
 void N_dcClick(questionbank::QuestionBankHost& host);
 // "试题导入": adds an archive's catalogues and questions to the course as new top-level catalogues;
-// after an import the window closes (the user opens it again to see them).
+// after an import, whether it succeeded or failed, the window closes (the user opens it again to see
+// them); a file that is no bank archive or a question-type mismatch leaves it open.
 void N_drClick(questionbank::QuestionBankHost& host);
 
 // The folder the file dialogs start in: "Backupdb" below the program's folder, made when missing.

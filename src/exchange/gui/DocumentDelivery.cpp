@@ -1,12 +1,14 @@
 #include "exchange/gui/DocumentDelivery.h"
 
 #include "app/TempFiles.h"
+#include "exchange/OutputFile.h"
 #include "ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QObject>
 
 namespace korvo::exchange {
 
@@ -18,11 +20,32 @@ DocumentDelivery::Opener& opener()
     return o;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+// The temporary documents handed out for one window; removed with it.
+class TemporaryDocuments : public QObject
 {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-}
+public:
+    static void add(QObject* owner, const QString& path)
+    {
+        TemporaryDocuments* files = nullptr;
+        for (QObject* child : owner->children())
+            if ((files = dynamic_cast<TemporaryDocuments*>(child)))
+                break;
+        if (!files)
+            files = new TemporaryDocuments(owner);
+        files->m_paths << path;
+    }
+
+    ~TemporaryDocuments() override
+    {
+        for (const QString& path : m_paths)
+            QFile::remove(path);
+    }
+
+private:
+    explicit TemporaryDocuments(QObject* owner) : QObject(owner) {}
+
+    QStringList m_paths;
+};
 
 } // namespace
 
@@ -31,14 +54,17 @@ void DocumentDelivery::setOpener(Opener o)
     opener() = std::move(o);
 }
 
-QString DocumentDelivery::deliver(const QByteArray& docx, const QString& prefix)
+QString DocumentDelivery::deliver(const QByteArray& docx, const QString& prefix, QObject* window)
 {
     const QString temp = app::TempFiles::uniqueFile(prefix, QStringLiteral(".docx"));
-    if (!temp.isEmpty() && writeFile(temp, docx)) {
+    if (!temp.isEmpty() && !OutputFile::write(temp, docx)) {
         const QUrl url = QUrl::fromLocalFile(temp);
         const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
-        if (opened)
+        if (opened) {
+            if (QObject* owner = window ? window : QCoreApplication::instance())
+                TemporaryDocuments::add(owner, temp);
             return temp;
+        }
         QFile::remove(temp);
     }
     QString target = ui::DialogService::instance().saveFile(SaveTitle, QDir::homePath(),
@@ -47,8 +73,8 @@ QString DocumentDelivery::deliver(const QByteArray& docx, const QString& prefix)
         return {};
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".docx");
-    if (!writeFile(target, docx)) {
-        ui::error(SaveFailedText);
+    if (OutputFile::write(target, docx)) {
+        ui::error(OutputFile::FailedText);
         return {};
     }
     return target;

@@ -1,6 +1,7 @@
 #include "exchange/gui/ExchangeActions.h"
 
 #include "app/SessionState.h"
+#include "app/Settings.h"
 #include "db/DbError.h"
 #include "db/TMyRec.h"
 #include "exchange/CatalogueOutline.h"
@@ -9,10 +10,10 @@
 #include "exchange/WordImport.h"
 #include "exchange/gui/DocumentDelivery.h"
 #include "exchange/gui/ImportProgressDialog.h"
-#include "word/WordError.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionBankHost.h"
 #include "ui/DialogService.h"
+#include "word/WordError.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ void runImport(QuestionBankHost& host, ImportVariant variant)
     const int muluId = rec->MuluId;
     app::SessionState& session = host.session();
     WordImport import(host.database(), session.CurCourseID, variant);
+    import.setStoredSizeLimit(app::Settings().importLimit());
     try {
         if (!import.checkLeafCatalogue(muluId) || !host.reloadParameterNames())
             return;
@@ -105,7 +107,7 @@ void runOutput(QuestionBankHost& host, OutputLayout layout)
         QApplication::restoreOverrideCursor();
         if (!doc)
             return;
-        DocumentDelivery::deliver(doc->toBytes(), QStringLiteral("Ti_"));
+        DocumentDelivery::deliver(doc->toBytes(), QStringLiteral("Ti_"), host.window());
     } catch (const word::WordError& e) {
         QApplication::restoreOverrideCursor();
         ui::error(e.message());
@@ -170,7 +172,8 @@ void ExchangeActions::N35Click(QuestionBankHost& host)
             collect(tree->topLevelItem(i), 0, lines);
     }
     try {
-        DocumentDelivery::deliver(CatalogueOutline::document(lines).toBytes(), QStringLiteral("Mu_"));
+        DocumentDelivery::deliver(CatalogueOutline::document(lines).toBytes(), QStringLiteral("Mu_"),
+                                  host.window());
     } catch (const word::WordError& e) {
         ui::error(e.message());
     }

@@ -4,6 +4,7 @@
 
 #include "db/TMyRec.h"
 #include "questionbank/CourseParameterNames.h"
+#include "questionbank/QuestionCatalogueStore.h"
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionBankHost.h"
 #include "questionbank/gui/QuestionDragData.h"
@@ -30,7 +31,6 @@ struct SessionState;
 
 namespace korvo::questionbank {
 
-class QuestionCatalogueStore;
 class QuestionCatalogueTree;
 class QuestionListWidget;
 
@@ -143,6 +143,9 @@ private:
     QTreeWidgetItem* catalogueForNewChild();
     // Creates a sub-catalogue below item and shows it; on failure says why and gives nothing.
     std::optional<db::TMyRec> addSubCatalogue(QTreeWidgetItem* item, const QString& name);
+    // Shows a sub-catalogue the store created below item, or says why it did not.
+    std::optional<db::TMyRec> showCreated(QTreeWidgetItem* item,
+                                          const QuestionCatalogueStore::Created& created);
     QTreeWidgetItem* addCatalogueItem(QTreeWidgetItem* parent, const db::TMyRec& rec);
     void updateImage(QTreeWidgetItem* item);
     // Asks for the password of a locked root; true when item may be worked on.

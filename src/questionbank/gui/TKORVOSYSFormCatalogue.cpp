@@ -5,7 +5,6 @@
 #include "questionbank/CatalogueLock.h"
 #include "questionbank/QuestionCatalogueRights.h"
 #include "questionbank/QuestionCatalogueStore.h"
-#include "questionbank/QuestionTransfer.h"
 #include "questionbank/gui/CatalogueImages.h"
 #include "questionbank/gui/QuestionCatalogueTree.h"
 #include "questionbank/gui/QuestionListWidget.h"
@@ -247,6 +246,13 @@ std::optional<db::TMyRec> TKORVOSYSForm::addSubCatalogue(QTreeWidgetItem* item, 
         ui::error(QStringLiteral("增加子目录失败！"));
         return std::nullopt;
     }
+    return showCreated(item, created);
+}
+
+std::optional<db::TMyRec> TKORVOSYSForm::showCreated(QTreeWidgetItem* item,
+                                                     const QuestionCatalogueStore::Created& created)
+{
+    db::TMyRec* rec = record(item);
     switch (created.outcome) {
     case QuestionCatalogueStore::Outcome::Done:
         break;
@@ -395,25 +401,26 @@ void TKORVOSYSForm::PasteCatalogueClick()
         ui::remind(QStringLiteral("源目录为空！"));
         return;
     }
-    const std::optional<db::TMyRec> created = addSubCatalogue(item, m_copied.Name);
-    if (!created)
-        return;
-
-    BusyCursor busy;
-    try {
-        QuestionTransfer(database(), m_session.CurCourseID)
-            .copyCatalogue(m_copied.MuluId, created->MuluId, [this](int done, int total) {
-                if (m_progress->maximum() != total)
-                    startProgress(total);
-                m_progress->setValue(done);
-                keepPainted();
-            });
-    } catch (const db::DbError&) {
+    // The new catalogue and the copies of its questions come together or not at all.
+    QuestionCatalogueStore::Created created;
+    {
+        BusyCursor busy;
+        try {
+            created = store().pasteCatalogue(record(item)->MuluId, m_copied.MuluId, m_copied.Name,
+                                             [this](int done, int total) {
+                                                 if (m_progress->maximum() != total)
+                                                     startProgress(total);
+                                                 m_progress->setValue(done);
+                                                 keepPainted();
+                                             });
+        } catch (const db::DbError&) {
+            endProgress();
+            ui::remind(QStringLiteral("复制试题失败！"));
+            return;
+        }
         endProgress();
-        ui::remind(QStringLiteral("复制试题失败！"));
-        return;
     }
-    endProgress();
+    showCreated(item, created);
 }
 
 } // namespace korvo::questionbank

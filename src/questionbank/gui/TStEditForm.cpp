@@ -1,24 +1,27 @@
 #include "questionbank/gui/TStEditForm.h"
 
 #include "app/SessionState.h"
+#include "app/gui/TWaitMessageForm.h"
 #include "db/DbError.h"
-#include "word/DocxPackage.h"
-#include "word/gui/DocumentView.h"
 #include "questionbank/FtpSettings.h"
 #include "questionbank/FtpUploader.h"
 #include "questionbank/MediaNames.h"
 #include "questionbank/gui/TNewStCanshuForm.h"
 #include "questionbank/gui/TStandAnswerForm.h"
 #include "ui/DialogService.h"
+#include "word/DocxPackage.h"
+#include "word/gui/DocumentView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +38,23 @@ const QString AnswerCaption = QStringLiteral("试题编辑:答案");
 QByteArray blankDocument()
 {
     return word::DocxPackage::createEmpty().toBytes();
+}
+
+const QString UnreadableQuestionText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
+const QString UnreadableAnswerText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
+
+// Runs work on a thread of its own while this thread keeps its windows painted (input waits until it is
+// done). The work must not throw and must not use this thread's database connection.
+template <typename Work> auto offWindowThread(Work work) -> decltype(work())
+{
+    std::optional<decltype(work())> out;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> worker(QThread::create([&] { out.emplace(work()); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    return std::move(*out);
 }
 
 } // namespace
@@ -127,13 +147,13 @@ void TStEditForm::start()
         m_hasMedia = false;
         m_mediaNewlyChosen = false;
         m_mediaPath.clear();
-        m_questionDocx = blankDocument();
-        m_answerDocx = m_questionDocx;
+        m_question = {blankDocument()};
+        m_answer = m_question;
     } else {
         m_hasMedia = m_current.HasMedia;
         m_mediaNewlyChosen = false;
-        m_questionDocx = m_context.questionDocx;
-        m_answerDocx = m_context.answerDocx;
+        m_question = {m_context.questionDocx};
+        m_answer = {m_context.answerDocx};
     }
     showDocument(false);
 }
@@ -146,13 +166,29 @@ void TStEditForm::showDocument(bool answer)
     // A copy being edited in the word processor belongs to the document that is left.
     if (m_view->isOpenInWordProcessor())
         m_view->stopWordProcessor();
-    QByteArray& bytes = answer ? m_answerDocx : m_questionDocx;
-    if (bytes.isEmpty())
-        bytes = blankDocument();
-    QString error;
-    if (!m_view->loadDocx(bytes, &error))
-        m_view->clear();
+    Edited& doc = edited(answer);
+    if (doc.docx.isEmpty())
+        doc.docx = blankDocument();
+    if (!doc.unreadable && m_view->loadDocx(doc.docx)) {
+        m_view->setEditable(true);
+        return;
+    }
+    // The stored document stays as it is unless the user writes new content in the blank shown
+    // instead (an empty view that became editable would start a blank the save took for content).
+    doc.unreadable = true;
+    if (m_standIn.isEmpty())
+        m_standIn = blankDocument();
+    m_view->loadDocx(m_standIn);
     m_view->setEditable(true);
+    if (!doc.told) {
+        doc.told = true;
+        ui::error(answer ? UnreadableAnswerText : UnreadableQuestionText);
+    }
+}
+
+bool TStEditForm::viewHoldsStandIn() const
+{
+    return !m_view->isModified() && m_view->toDocx() == m_standIn;
 }
 
 bool TStEditForm::keepViewDocument()
@@ -160,24 +196,36 @@ bool TStEditForm::keepViewDocument()
     // A document the view could not read stays as it was stored.
     if (m_view->isEmpty())
         return true;
+    Edited& doc = edited(m_answerShown);
+    if (doc.unreadable && viewHoldsStandIn())
+        return true;
     const QByteArray bytes = m_view->toDocx();
     if (bytes.isEmpty()) {
         // Never replace the document by nothing: the user keeps editing and may try again.
         ui::error(m_view->lastError().isEmpty() ? QStringLiteral("保存文档失败！") : m_view->lastError());
         return false;
     }
-    (m_answerShown ? m_answerDocx : m_questionDocx) = bytes;
+    doc.docx = bytes;
+    doc.unreadable = false;
     return true;
+}
+
+QByteArray TStEditForm::documentOf(bool answer) const
+{
+    const Edited& doc = edited(answer);
+    if (m_answerShown != answer || m_view->isEmpty() || (doc.unreadable && viewHoldsStandIn()))
+        return doc.docx;
+    return m_view->toDocx();
 }
 
 QByteArray TStEditForm::questionDocx() const
 {
-    return !m_answerShown && !m_view->isEmpty() ? m_view->toDocx() : m_questionDocx;
+    return documentOf(false);
 }
 
 QByteArray TStEditForm::answerDocx() const
 {
-    return m_answerShown && !m_view->isEmpty() ? m_view->toDocx() : m_answerDocx;
+    return documentOf(true);
 }
 
 void TStEditForm::setQuestionEntriesEnabled(bool questionOn, bool answerOn)
@@ -327,7 +375,7 @@ void TStEditForm::showUploadProgress(qint64 sent, qint64 total)
     m_progress->setValue(int(std::min<qint64>(sent, m_progress->maximum())));
 }
 
-void TStEditForm::endUploadProgress()
+void TStEditForm::endProgress()
 {
     m_progress->reset();
     m_progress->setVisible(false);
@@ -345,8 +393,10 @@ bool TStEditForm::saveQuestion()
     request.questionId = m_context.questionId;
     request.values = m_current;
     request.values.HasMedia = m_hasMedia;
-    request.questionDocx = m_questionDocx;
-    request.answerDocx = m_answerDocx;
+    request.questionDocx = m_question.docx;
+    request.answerDocx = m_answer.docx;
+    request.keepStoredQuestion = m_question.unreadable;
+    request.keepStoredAnswer = m_answer.unreadable;
     request.mediaNewlyChosen = m_mediaNewlyChosen;
     request.mediaLocalPath = m_mediaPath;
     const bool uploading =
@@ -355,17 +405,25 @@ bool TStEditForm::saveQuestion()
     m_saving = true;
     setControlsEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (uploading) {
-        m_status->setText(QStringLiteral("正上传多媒体数据到服务器，请耐心等待！"));
-        m_progress->setRange(0, 100);
-        m_progress->setValue(0);
-        m_progress->setVisible(true);
+    const std::optional<QuestionSaver::Documents> documents = prepareDocuments(request);
+    QuestionSaver::Result result;
+    if (documents) {
+        if (uploading) {
+            m_status->setText(QStringLiteral("正上传多媒体数据到服务器，请耐心等待！"));
+            m_progress->setRange(0, 100);
+            m_progress->setValue(0);
+            m_progress->setVisible(true);
+        }
+        // The database is written on this thread: the connection belongs to it.
+        QuestionSaver saver(*m_context.database, uploading ? uploader() : nullptr);
+        result = saver.save(request, *documents,
+                            [this](qint64 sent, qint64 total) { showUploadProgress(sent, total); });
+    } else {
+        result.error =
+            m_context.mode == EditMode::New ? QuestionSaver::NewFailedText : QuestionSaver::ChangeFailedText;
     }
-    QuestionSaver saver(*m_context.database, uploading ? uploader() : nullptr);
-    const QuestionSaver::Result result =
-        saver.save(request, [this](qint64 sent, qint64 total) { showUploadProgress(sent, total); });
     QApplication::restoreOverrideCursor();
-    endUploadProgress();
+    endProgress();
     m_saving = false;
     setControlsEnabled(true);
 
@@ -379,9 +437,19 @@ bool TStEditForm::saveQuestion()
     m_current = result.values;
     m_hasMedia = result.values.HasMedia;
     m_mediaNewlyChosen = false;
-    m_answerDocx = result.answerDocx;
+    m_answer = {result.answerDocx, m_answer.unreadable && !documents->writeAnswer, m_answer.told};
     m_context.questionId = result.questionId;
     return true;
+}
+
+std::optional<QuestionSaver::Documents> TStEditForm::prepareDocuments(const QuestionSaver::Request& request)
+{
+    // Web copies of documents with equations or other metafile pictures need LibreOffice, which takes
+    // seconds.
+    app::TWaitMessageForm wait(this);
+    wait.setText(QStringLiteral("正在生成试题的网页文件，请稍等..."));
+    wait.show();
+    return offWindowThread([request] { return QuestionSaver::prepareDocuments(request); });
 }
 
 } // namespace korvo::questionbank

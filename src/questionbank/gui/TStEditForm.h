@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -41,7 +42,8 @@ public:
     bool answerShown() const { return m_answerShown; }
     bool hasMedia() const { return m_hasMedia; }
     word::DocumentView* documentView() const { return m_view; }
-    // The documents as edited so far (the one in the view included).
+    // The documents as edited so far (the one in the view included). A stored document the editor
+    // could not read is given back as stored until the user gives new content for it.
     QByteArray questionDocx() const;
     QByteArray answerDocx() const;
 
@@ -63,15 +65,30 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // One of the two documents being edited.
+    struct Edited
+    {
+        QByteArray docx;         // as stored, or as last taken from the view
+        bool unreadable = false; // docx is the stored document, which cannot be shown: it is kept
+        bool told = false;       // the user was told so
+    };
+
     void start();
     void showDocument(bool answer);
+    Edited& edited(bool answer) { return answer ? m_answer : m_question; }
+    const Edited& edited(bool answer) const { return answer ? m_answer : m_question; }
+    QByteArray documentOf(bool answer) const;
+    // True while the view shows the blank stand-in of an unreadable document, untouched.
+    bool viewHoldsStandIn() const;
     // Takes the view's document into the one being edited; false (said to the user) when it cannot be
     // written.
     bool keepViewDocument();
+    // Makes the web copies and texts of the documents on a worker thread; the window keeps painting.
+    std::optional<QuestionSaver::Documents> prepareDocuments(const QuestionSaver::Request& request);
     void setControlsEnabled(bool on);
     void setQuestionEntriesEnabled(bool questionOn, bool answerOn);
     void showUploadProgress(qint64 sent, qint64 total);
-    void endUploadProgress();
+    void endProgress();
     MediaUploader* uploader();
 
     QuestionEditorContext& m_context;
@@ -83,8 +100,9 @@ private:
     QString m_mediaPath;
     bool m_answerKeySet = false;
     bool m_saving = false;
-    QByteArray m_questionDocx;
-    QByteArray m_answerDocx;
+    Edited m_question;
+    Edited m_answer;
+    QByteArray m_standIn; // the blank document shown in place of an unreadable one
     std::unique_ptr<FtpUploader> m_ftp;
 
     QMenuBar* m_menuBar;

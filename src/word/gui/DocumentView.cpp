@@ -1,6 +1,7 @@
 #include "word/gui/DocumentView.h"
 
 #include "word/DocxPackage.h"
+#include "word/OfficeBridge.h"
 #include "word/WordError.h"
 #include "word/gui/DocumentEditor.h"
 #include "word/gui/DocxTextReader.h"
@@ -9,12 +10,18 @@
 #include "word/gui/PaperView.h"
 #include "word/gui/WordProcessorSession.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
 #include <QStackedWidget>
+#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace korvo::word {
 
@@ -27,6 +34,47 @@ QString messageOf(const std::exception& e)
     if (const auto* w = dynamic_cast<const WordError*>(&e))
         return w->message();
     return WordError::userText(WordError::Code::Corrupt) + QString::fromUtf8(e.what());
+}
+
+// A Word 97-2003 document as DOCX, converted by LibreOffice in a thread of its own: the windows keep
+// painting meanwhile (input waits until it is done). Throws WordError.
+QByteArray docxFromLegacyWord(const QByteArray& doc)
+{
+    QByteArray docx;
+    std::exception_ptr failure;
+    QThread* worker = QThread::create([&] {
+        try {
+            docx = OfficeBridge().docToDocx(doc);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        std::rethrow_exception(failure);
+    return docx;
+}
+
+// The document in a file's bytes as DOCX; legacy Word documents go through LibreOffice.
+bool asDocx(QByteArray& bytes, const QString& fileName, QString* error)
+{
+    if (!OfficeBridge::isLegacyWord(bytes, fileName))
+        return true;
+    try {
+        bytes = docxFromLegacyWord(bytes);
+        return true;
+    } catch (const WordError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
 }
 
 } // namespace
@@ -127,7 +175,13 @@ bool DocumentView::loadFile(const QString& path, QString* error)
         clear();
         return false;
     }
-    return loadDocx(f.readAll(), error);
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (!asDocx(bytes, QFileInfo(path).fileName(), error)) {
+        clear();
+        return false;
+    }
+    return loadDocx(bytes, error);
 }
 
 void DocumentView::clear()
@@ -260,10 +314,11 @@ void DocumentView::stopWordProcessor()
     updateSurface();
 }
 
-void DocumentView::wordProcessorSaved(const QByteArray& docx)
+void DocumentView::wordProcessorSaved(const QByteArray& saved)
 {
     QString error;
-    if (!display(docx, &error)) {
+    QByteArray docx = saved; // the word processor may have saved it as a Word 97-2003 document
+    if (!asDocx(docx, QString(), &error) || !display(docx, &error)) {
         // A half-written or damaged save: keep what is shown and wait for the next one.
         d->lastError = error;
         return;

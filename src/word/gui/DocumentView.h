@@ -40,6 +40,8 @@ public:
     // Shows the DOCX bytes; false with a message in error when they are not a readable document (the
     // view is then empty).
     bool loadDocx(const QByteArray& docx, QString* error = nullptr);
+    // A .docx file, or a Word 97-2003 .doc file converted through LibreOffice (a message when it is
+    // missing).
     bool loadFile(const QString& path, QString* error = nullptr);
     void clear();
 
@@ -84,7 +86,7 @@ private:
     bool display(const QByteArray& docx, QString* error);
     void updateSurface();
     void contentChanged();
-    void wordProcessorSaved(const QByteArray& docx);
+    void wordProcessorSaved(const QByteArray& saved);
 
     struct Private;
     Private* d;

@@ -194,7 +194,10 @@ QList<pugi::xml_node> XmlPayloadTransfer::insert(const XmlPayload& payload, pugi
     pugi::xml_document tmp;
     const unsigned flags =
         (XmlIo::parseFlags & ~(pugi::parse_declaration | pugi::parse_doctype)) | pugi::parse_fragment;
-    if (!tmp.load_buffer(payload.xml.constData(), size_t(payload.xml.size()), flags, pugi::encoding_utf8))
+    // A payload may come from another program through the clipboard: held to the nesting bound of
+    // package parts, like everything the document engine walks.
+    if (!tmp.load_buffer(payload.xml.constData(), size_t(payload.xml.size()), flags, pugi::encoding_utf8) ||
+        XmlIo::nestsDeeperThan(tmp, XmlIo::defaultMaxDepth))
         return out;
 
     QHash<QString, QString> ids;

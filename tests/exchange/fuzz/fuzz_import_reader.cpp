@@ -60,7 +60,7 @@ void cutOut(word::DocxPackage& source, const QList<pugi::xml_node>& nodes, int f
         word::UnitTransfer::appendUnit(source, nodes[i], doc);
     word::DocumentText::firstParagraph(doc);
     word::DocumentText::plainText(doc);
-    word::MhtmlWriter::write(doc);
+    word::MhtmlWriter::write(doc, QString(), word::HtmlWriter::Metafiles::Placeholder); // no LibreOffice runs
     word::DocxPackage::fromBytes(doc.toBytes());
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "exchange/ImportedQuestion.h"
+
+#include <QDataStream>
+#include <QTemporaryFile>
+
+namespace korvo::exchange {
+
+// Keeps the documents of the questions an import has made in a private temporary file until they are
+// written: the size of the whole import is known before anything is stored, and memory holds one
+// question (or one batch) at a time however large the import.
+class ImportSpool
+{
+public:
+    // False when no temporary file can be made.
+    bool open();
+    // Keeps the documents, web copies and texts of q; false when they cannot be written.
+    bool append(const ImportedQuestion& q);
+    // Goes back to the first question kept.
+    bool rewind();
+    // Reads the next question's documents, web copies and texts into q (its parameters, key, score
+    // and time stay as they are); false when there is none or it cannot be read.
+    bool readNext(ImportedQuestion& q);
+
+    // What a question adds to the database: its documents, web copies and texts.
+    static qint64 storedSize(const ImportedQuestion& q);
+
+private:
+    QTemporaryFile m_file;
+    QDataStream m_stream;
+};
+
+} // namespace korvo::exchange

@@ -4,6 +4,8 @@
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "exams/gui/TWatchForm.h"
+#include "exams/gui/TselectkaoshiForm.h"
 #include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
@@ -28,6 +30,12 @@ void wireWindows(Settings& settings)
     };
     f.paperBank = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<paperbank::TSQLSjsysForm>(session, parent);
+    };
+    f.watch = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<exams::TWatchForm>(session, parent);
+    };
+    f.examChoice = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<exams::TselectkaoshiForm>(session, parent);
     };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);

@@ -222,23 +222,24 @@ TEST_P(ExamWindowsTest, TheCandidateWaitsIsAdmittedAtTheStartAndHisAnswersAreSav
     const int exam = setUpExam();
     TselectkaoshiForm f(session);
     f.setWaitLimits(20, 500);
-    f.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("考试选择"));
-    ASSERT_EQ(child<QTableWidget>(f, "DBGrid1")->rowCount(), 1);
-
-    click(f, "Button2");
-    EXPECT_EQ(lastSaid(), QStringLiteral("请选择要参加的考试！"));
-    child<QTableWidget>(f, "DBGrid1")->selectRow(0);
-    click(f, "Button2");
-    ASSERT_TRUE(f.isWaiting());
-    EXPECT_FALSE(f.isVisible());
-    ASSERT_TRUE(f.waitWindow() && f.waitWindow()->isVisible());
-    EXPECT_EQ(watchState(exam), 0);
-    waitUntil(
-        [&] { return fixture->watchValue(exam, 1, QStringLiteral("OnlineKaoshiCount")).toInt() == 30; });
-
     bool sawWindow = false;
+    // The selection window runs modally, as the launcher runs it: the wait must not end its event loop.
+    test::onNextModal(
+        [&](QWidget*) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("考试选择"));
+            ASSERT_EQ(child<QTableWidget>(f, "DBGrid1")->rowCount(), 1);
+            click(f, "Button2");
+            EXPECT_EQ(lastSaid(), QStringLiteral("请选择要参加的考试！"));
+            child<QTableWidget>(f, "DBGrid1")->selectRow(0);
+            click(f, "Button2");
+            ASSERT_TRUE(f.isWaiting());
+            EXPECT_FALSE(f.isEnabled());
+            ASSERT_TRUE(f.waitWindow() && f.waitWindow()->isVisible());
+            EXPECT_EQ(watchState(exam), 0);
+            EXPECT_EQ(fixture->watchValue(exam, 1, QStringLiteral("OnlineKaoshiCount")).toInt(), 30);
+            invigilator->startExam(exam, 60, 30);
+        },
+        "korvo::exams::TselectkaoshiForm");
     test::onNextModal(
         [&](QWidget* modal) {
             auto* work = qobject_cast<TWorkForm*>(modal);
@@ -286,9 +287,10 @@ TEST_P(ExamWindowsTest, TheCandidateWaitsIsAdmittedAtTheStartAndHisAnswersAreSav
             work->close();
         },
         "korvo::exams::TWorkForm");
-    invigilator->startExam(exam, 60, 30);
-    ASSERT_TRUE(waitUntil([&] { return sawWindow && !f.isWaiting() && !f.isVisible(); }));
-    EXPECT_EQ(f.result(), QDialog::Accepted);
+    QTimer::singleShot(60000, &f, &QDialog::reject); // a failed step must not hang the test
+    EXPECT_EQ(f.exec(), QDialog::Accepted);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_FALSE(f.isWaiting());
     EXPECT_EQ(answer(exam, fixture->multipleChoice, "IsCorrect").toBool(), true);
     EXPECT_EQ(fixture->watchValue(exam, 1, QStringLiteral("OnlineKaoshiCount")).toInt(), 0);
     EXPECT_EQ(watchState(exam), 2);
@@ -323,6 +325,8 @@ TEST_P(ExamWindowsTest, AWaitEndsByCancellationOrTimeOutAndTheSelectionComesBack
         ASSERT_TRUE(waitUntil([&] { return !f.isWaiting(); }));
         EXPECT_EQ(lastSaid(), c.said);
         EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.isEnabled());
+        EXPECT_FALSE(f.waitWindow());
         EXPECT_EQ(watchState(exam), c.watchState);
     }
 }

@@ -139,7 +139,9 @@ void TselectkaoshiForm::Button2Click()
         say(r.message);
         return;
     }
-    hide();
+    // Hiding a modal window would end its event loop and with it the wait: it stays, disabled, under the
+    // wait window.
+    setEnabled(false);
     m_wait = std::make_unique<app::TWaitMessageForm>();
     m_wait->setObjectName(QStringLiteral("TWaitMessageForm"));
     m_wait->progressBar()->hide();
@@ -167,7 +169,7 @@ void TselectkaoshiForm::pollTick()
         return;
     }
     say(message);
-    show();
+    setEnabled(true);
     FormShow();
 }
 

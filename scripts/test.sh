@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 ROOT="$PWD"
 scripts/install-deps.sh
 scripts/build.sh
+# The shared server's folder: tests that need a cluster of their own (to crash it) make it beside this one.
+export KORVO_PG_DIR="${KORVO_PG_DIR:-/tmp/korvo-pg-${KORVO_PG_PORT:-55432}}"
 KORVO_TEST_PG="$(scripts/pg-test-server.sh start)"
 export KORVO_TEST_PG
 trap '"$ROOT/scripts/pg-test-server.sh" stop || true' EXIT

@@ -6,6 +6,8 @@
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "exams/gui/TWatchForm.h"
+#include "exams/gui/TselectkaoshiForm.h"
 #include "exchange/DemoContent.h"
 #include "exchange/gui/BankArchiveActions.h"
 #include "exchange/gui/ExchangeActions.h"
@@ -41,6 +43,12 @@ void wireWindows(Settings& settings)
     // The rights window's "考试信息查询" opens the same window as the launcher's score query.
     admin::AdminHooks::installed().examStatistics = [](SessionState& session, QWidget* parent) {
         WindowFactory::runModal(WindowFactory::instance().examStatistics, session, parent);
+    };
+    f.watch = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<exams::TWatchForm>(session, parent);
+    };
+    f.examChoice = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<exams::TselectkaoshiForm>(session, parent);
     };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);

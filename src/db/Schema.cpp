@@ -167,12 +167,41 @@ void migrationUniqueLoginNames(Database& db)
                        "WHERE ACCOUNTNAME <> ''"));
 }
 
+bool columnExists(Database& db, const QString& table, const QString& column)
+{
+    const QString sql =
+        db.engine() == Engine::SQLite
+            ? QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE lower(name) = lower(?)")
+            : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                             "current_schema() AND table_name = lower(?) AND column_name = lower(?)");
+    return db.scalar(sql, {table, column}).toInt() > 0;
+}
+
+// What exams need beyond the original tables: each candidate's own end time (fixed by the server when
+// his attempt opens, and checked by the statement that stores an answer), the server time of his last
+// heartbeat (which tells a second workstation that the first one is still alive), and one watch row per
+// candidate and one answer row per candidate and question, kept so by the database.
+void migrationExamAttempts(Database& db)
+{
+    for (const char* column : {"AttemptEnd", "HeartbeatTime"}) {
+        if (!columnExists(db, QStringLiteral("KaoshiStudentSJWatch"), QString::fromLatin1(column)))
+            db.execDdl(
+                db.dialect().ddl(QStringLiteral("ALTER TABLE KaoshiStudentSJWatch ADD COLUMN %1 {DATETIME}")
+                                     .arg(QString::fromLatin1(column))));
+    }
+    db.execDdl(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS KaoshiStudentSJWatch_candidate "
+                              "ON KaoshiStudentSJWatch (Kaoshi_ID, SAccount)"));
+    db.execDdl(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS STUDENT_SJ_ST_answer "
+                              "ON STUDENT_SJ_ST (Kaoshi_ID, SACCOUNT, KaoshiSTList_ID)"));
+}
+
 // Step n of the list brings the schema from version n to n + 1.
 const std::vector<std::function<void(Database&)>>& migrations()
 {
     static const std::vector<std::function<void(Database&)>> steps = {
-        migrationInitial, migrationFullText, migrationStatisticsIndex, migrationUniqueLoginNames};
-    static_assert(CurrentVersion == 4, "add the step to the list");
+        migrationInitial, migrationFullText, migrationStatisticsIndex, migrationUniqueLoginNames,
+        migrationExamAttempts};
+    static_assert(CurrentVersion == 5, "add the step to the list");
     return steps;
 }
 

@@ -188,7 +188,7 @@ TEST_P(SchemaTest, LoginNamesBecomeUniqueAndSharedOnesStayWithTheUserWhoCouldLog
                       "INSERT INTO STUDENTLIST (SAccount, ACCOUNTNAME, SPws, REMARK) VALUES (?, ?, 'x', ?)"),
                   {account, name, remark});
 
-    EXPECT_EQ(Schema::migrate(db()), 1);
+    EXPECT_EQ(Schema::migrate(db()), Schema::CurrentVersion - 3);
     EXPECT_EQ(Schema::state(db()), Schema::State::Current);
     auto nameOf = [&](int account) {
         return db()

@@ -25,6 +25,7 @@ int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err); 
 int cmdTypeset(const QStringList& args, QTextStream& out, QTextStream& err);    // TypesetCommands.cpp
 int cmdBackup(const QStringList& args, QTextStream& out, QTextStream& err);     // BackupCommands.cpp
 int cmdRestore(const QStringList& args, QTextStream& out, QTextStream& err);    // BackupCommands.cpp
+int cmdSimulateExam(const QStringList& args, QTextStream& out, QTextStream& err); // SimulateExamCommands.cpp
 int cmdExportWord(const QStringList& args, QTextStream& out, QTextStream& err); // ExportCommands.cpp
 int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err);    // ComposeCommands.cpp
 void addDemoComposition(db::Database& db, int courseId, QTextStream& out);      // ComposeCommands.cpp
@@ -67,6 +68,8 @@ const char* const Usage =
     "  backup --db DB FILE                   a consistent copy of the whole database while clients work:\n"
     "                                        an SQLite file, or a pg_dump custom archive for PostgreSQL\n"
     "  restore --db DB FILE                  a backup into a new SQLite file or an empty PostgreSQL database\n"
+    "  simulate-exam --db DB --course C --paper P --candidates N --seconds S [--log FILE] [--keep]\n"
+    "                                        rehearse an exam of a published paper with N simulated candidates\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 
@@ -343,6 +346,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             return cmdBackup(rest, out, err);
         if (command == QLatin1String("restore"))
             return cmdRestore(rest, out, err);
+        if (command == QLatin1String("simulate-exam"))
+            return cmdSimulateExam(rest, out, err);
         if (command == QLatin1String("export-word"))
             return cmdExportWord(rest, out, err);
         if (command == QLatin1String("compose"))

@@ -55,11 +55,11 @@ QByteArray questionDocument(int n, const QByteArray& word2013)
     if (n % 3 != 0)
         b.typeText(QStringLiteral("\rA. 电压超前电流\rB. 电流超前电压\rC. 同相\rD. 反相"));
     if (n % 10 == 4) {
-        word::TableSpec spec;
-        spec.rows = 3;
-        spec.columns = 3;
+        word::TableSpec shape;
+        shape.rows = 3;
+        shape.columns = 3;
         b.typeParagraph();
-        const pugi::xml_node table = b.addTable(spec);
+        const pugi::xml_node table = b.addTable(shape);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 word::DocumentBuilder::setCellText(table, r, c, QStringLiteral("%1Ω").arg(r * 3 + c + 1));

@@ -178,16 +178,16 @@ void PaperComposer::typeScoreBox(DocumentBuilder& b, int sections)
     do {
         const int count = std::min(SectionsPerScoreBox, sections - first + 1);
         const bool last = first + count > sections;
-        word::TableSpec spec;
-        spec.rows = 3;
-        spec.columns = 1 + count + (last ? 2 : 0);
-        spec.borderWidth = 0.5;
-        spec.tableAlignment = Alignment::Center;
-        spec.cellFont = font(Song, 10.5);
-        spec.cellParagraph.alignment = Alignment::Center;
-        spec.cellParagraph.spaceBefore = 4;
-        spec.cellParagraph.spaceAfter = 4;
-        pugi::xml_node table = b.addTable(spec);
+        word::TableSpec shape;
+        shape.rows = 3;
+        shape.columns = 1 + count + (last ? 2 : 0);
+        shape.borderWidth = 0.5;
+        shape.tableAlignment = Alignment::Center;
+        shape.cellFont = font(Song, 10.5);
+        shape.cellParagraph.alignment = Alignment::Center;
+        shape.cellParagraph.spaceBefore = 4;
+        shape.cellParagraph.spaceAfter = 4;
+        pugi::xml_node table = b.addTable(shape);
         DocumentBuilder::setCellText(table, 0, 0, QStringLiteral("题 号"));
         DocumentBuilder::setCellText(table, 1, 0, QStringLiteral("得 分"));
         DocumentBuilder::setCellText(table, 2, 0, QStringLiteral("阅 卷"));

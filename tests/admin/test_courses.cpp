@@ -139,10 +139,10 @@ TEST_P(CoursesTest, FormatConversionFillsTheTextsOfOldQuestionsOnceInEveryCourse
     word::DocxPackage tableFirst = word::DocxPackage::createEmpty();
     {
         word::DocumentBuilder b(tableFirst);
-        word::TableSpec spec;
-        spec.rows = 1;
-        spec.columns = 2;
-        const pugi::xml_node table = b.addTable(spec);
+        word::TableSpec shape;
+        shape.rows = 1;
+        shape.columns = 2;
+        const pugi::xml_node table = b.addTable(shape);
         word::DocumentBuilder::setCellText(table, 0, 0, QStringLiteral("表格中的题目"));
     }
     struct Question

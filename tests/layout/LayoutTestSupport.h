@@ -21,10 +21,10 @@ inline QByteArray textDocument(const QString& text, bool withTable = false)
     b.typeText(text);
     if (withTable) {
         b.typeParagraph();
-        word::TableSpec spec;
-        spec.rows = 2;
-        spec.columns = 2;
-        pugi::xml_node t = b.addTable(spec);
+        word::TableSpec shape;
+        shape.rows = 2;
+        shape.columns = 2;
+        pugi::xml_node t = b.addTable(shape);
         word::DocumentBuilder::setCellText(t, 0, 0, QStringLiteral("甲"));
         word::DocumentBuilder::setCellText(t, 1, 1, QStringLiteral("乙"));
     }

@@ -64,11 +64,11 @@ protected:
 
     void addQuestions(int folder, int n, int tx, double score)
     {
-        test::QuestionSpec spec;
-        spec.tx = tx;
-        spec.fenzhi = score;
+        test::QuestionSpec fields;
+        fields.tx = tx;
+        fields.fenzhi = score;
         for (int i = 0; i < n; ++i)
-            bank->addQuestion(folder, spec);
+            bank->addQuestion(folder, fields);
     }
 
     std::unique_ptr<TSQLSjsysForm> open()

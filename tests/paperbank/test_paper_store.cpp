@@ -34,11 +34,11 @@ protected:
     // A question of the bank as a paper would take it.
     PaperQuestion question(int tx = 1, double score = 2)
     {
-        test::QuestionSpec spec;
-        spec.tx = tx;
-        spec.fenzhi = score;
-        spec.timeover = 3;
-        const int id = bank->addQuestion(qLeaf, spec);
+        test::QuestionSpec fields;
+        fields.tx = tx;
+        fields.fenzhi = score;
+        fields.timeover = 3;
+        const int id = bank->addQuestion(qLeaf, fields);
         return store().bankQuestion(id).value().question;
     }
     QList<PaperQuestion> questions(int n, int tx = 1)

@@ -79,12 +79,12 @@ protected:
     }
     int addQuestion(int tx = 1, double score = 2)
     {
-        test::QuestionSpec spec;
-        spec.tx = tx;
-        spec.fenzhi = score;
-        spec.nr = docx(QStringLiteral("题目内容"));
-        spec.da = docx(QStringLiteral("答案内容"));
-        return bank->addQuestion(qLeaf, spec);
+        test::QuestionSpec fields;
+        fields.tx = tx;
+        fields.fenzhi = score;
+        fields.nr = docx(QStringLiteral("题目内容"));
+        fields.da = docx(QStringLiteral("答案内容"));
+        return bank->addQuestion(qLeaf, fields);
     }
 
     static QTreeWidget* tree(TSQLSjsysForm& f)

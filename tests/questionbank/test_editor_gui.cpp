@@ -216,11 +216,11 @@ TEST_P(EditorGuiTest, AStoredDocumentThatCannotBeReadIsToldAndKeptUnlessNewConte
 {
     const QString questionText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
     const QString answerText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
-    test::QuestionSpec spec;
-    spec.tx = 5;
-    spec.nr = QByteArray(64, '\x7f');
-    spec.da = QByteArray("PK\x03\x04 not really a package");
-    const int id = bank->addQuestion(catalogue, spec);
+    test::QuestionSpec fields;
+    fields.tx = 5;
+    fields.nr = QByteArray(64, '\x7f');
+    fields.da = QByteArray("PK\x03\x04 not really a package");
+    const int id = bank->addQuestion(catalogue, fields);
     db().exec(QStringLiteral("UPDATE ") + bank->stid +
                   QStringLiteral(" SET NrText = ?, NrWeb = ?, NrPlain = ? WHERE ST_ID = ?"),
               {QStringLiteral("旧的首段\r"), QByteArray("old web copy"), QStringLiteral("旧的正文"), id});
@@ -236,14 +236,14 @@ TEST_P(EditorGuiTest, AStoredDocumentThatCannotBeReadIsToldAndKeptUnlessNewConte
         EXPECT_EQ(dialogs.texts(), QStringList{questionText});
         EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("错误！"));
         EXPECT_TRUE(form.documentView()->isEditable());
-        EXPECT_EQ(form.questionDocx(), spec.nr);
+        EXPECT_EQ(form.questionDocx(), fields.nr);
 
         // The answer likewise, said once however often it is shown.
         clickTool(&form, "EditAnswerButton");
         clickTool(&form, "EditQuestionButton");
         clickTool(&form, "EditAnswerButton");
         EXPECT_EQ(dialogs.texts(), (QStringList{questionText, answerText}));
-        EXPECT_EQ(form.answerDocx(), spec.da);
+        EXPECT_EQ(form.answerDocx(), fields.da);
 
         // Only a parameter changes: both stored documents and what was made of them stay as they are.
         test::onNextModal([](QWidget* w) {

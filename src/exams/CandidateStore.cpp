@@ -511,12 +511,12 @@ std::optional<QList<ExamQuestion>> CandidateStore::questions(int examId)
     return list;
 }
 
-std::optional<QByteArray> CandidateStore::questionDocument(int examId, qint64 questionId)
+std::optional<QByteArray> CandidateStore::readDocument(Statement statement, const QVariantList& values)
 {
     std::optional<QByteArray> document;
     const Status s = attempt([&](db::Database&) {
         document.reset();
-        QSqlQuery& q = run(Statement::QuestionDocument, {examId, questionId, m_candidate.account});
+        QSqlQuery& q = run(statement, values);
         if (q.next())
             document = q.value(0).toByteArray();
         q.finish();
@@ -524,6 +524,11 @@ std::optional<QByteArray> CandidateStore::questionDocument(int examId, qint64 qu
     if (s != Status::Ok)
         return std::nullopt;
     return document;
+}
+
+std::optional<QByteArray> CandidateStore::questionDocument(int examId, qint64 questionId)
+{
+    return readDocument(Statement::QuestionDocument, {examId, questionId, m_candidate.account});
 }
 
 std::optional<QList<StoredAnswer>> CandidateStore::answers(int examId)
@@ -551,17 +556,7 @@ std::optional<QList<StoredAnswer>> CandidateStore::answers(int examId)
 
 std::optional<QByteArray> CandidateStore::answerDocument(int examId, qint64 answerRowId)
 {
-    std::optional<QByteArray> document;
-    const Status s = attempt([&](db::Database&) {
-        document.reset();
-        QSqlQuery& q = run(Statement::AnswerDocument, {answerRowId, examId, m_candidate.account});
-        if (q.next())
-            document = q.value(0).toByteArray();
-        q.finish();
-    });
-    if (s != Status::Ok)
-        return std::nullopt;
-    return document;
+    return readDocument(Statement::AnswerDocument, {answerRowId, examId, m_candidate.account});
 }
 
 std::optional<QHash<int, QString>> CandidateStore::typeNames(int courseId)

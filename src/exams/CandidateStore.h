@@ -159,6 +159,8 @@ public:
 private:
     template <typename Body> Status attempt(Body&& body);
     QSqlQuery& run(Statement statement, const QVariantList& values);
+    // The first column of the statement's row; nullopt when there is none or the database failed.
+    std::optional<QByteArray> readDocument(Statement statement, const QVariantList& values);
     db::Database& database();
     void dropPrepared();
     bool connectionAlive();

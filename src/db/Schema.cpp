@@ -195,13 +195,21 @@ void migrationExamAttempts(Database& db)
                               "ON STUDENT_SJ_ST (Kaoshi_ID, SACCOUNT, KaoshiSTList_ID)"));
 }
 
+// The unique indexes of the exam tables serve every lookup the plain ones on (Kaoshi_ID, SAccount) did,
+// and each index more is one more write for every answer saved and every script closed.
+void migrationDropCoveredIndexes(Database& db)
+{
+    db.execDdl(QStringLiteral("DROP INDEX IF EXISTS KaoshiStudentSJWatch_exam"));
+    db.execDdl(QStringLiteral("DROP INDEX IF EXISTS STUDENT_SJ_ST_exam"));
+}
+
 // Step n of the list brings the schema from version n to n + 1.
 const std::vector<std::function<void(Database&)>>& migrations()
 {
     static const std::vector<std::function<void(Database&)>> steps = {
-        migrationInitial, migrationFullText, migrationStatisticsIndex, migrationUniqueLoginNames,
-        migrationExamAttempts};
-    static_assert(CurrentVersion == 5, "add the step to the list");
+        migrationInitial,          migrationFullText,     migrationStatisticsIndex,
+        migrationUniqueLoginNames, migrationExamAttempts, migrationDropCoveredIndexes};
+    static_assert(CurrentVersion == 6, "add the step to the list");
     return steps;
 }
 

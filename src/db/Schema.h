@@ -9,7 +9,7 @@ class Database;
 // The global schema, versioned by numbered migrations kept in schema_version.
 namespace Schema {
 
-inline constexpr int CurrentVersion = 5;
+inline constexpr int CurrentVersion = 6;
 
 // The longest login name (STUDENTLIST.ACCOUNTNAME).
 inline constexpr int LoginNameMaxLength = 50;

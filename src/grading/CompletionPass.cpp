@@ -81,18 +81,21 @@ CompletionPass::Result CompletionPass::run(db::Database& db, const Progress& pro
                         .arg(ScriptTotal::subquery(QStringLiteral("KaoshiStudentSJWatch")), due, marks));
             const int closed = execute(close, QVariantList{examId} + accounts);
             close.finish();
-            // Objective answers of the closed scripts get their points; a script another client closed
-            // meanwhile gets the same values again.
+            // Objective answers of the closed scripts get their points: one join over the batch's answer
+            // rows, the exam's objective questions and the closed watch rows. Rows that already hold their
+            // points are left alone (most wrong answers still hold their 0), so a script another client
+            // closed meanwhile is not written twice.
             QSqlQuery objective = prepared(
-                db, QStringLiteral("UPDATE STUDENT_SJ_ST SET DEFEN = CASE WHEN IsCorrect THEN "
-                                   "(SELECT q.FENZHI FROM KAOSHISTLIST q WHERE q.KaoshiSTList_ID = "
-                                   "STUDENT_SJ_ST.KaoshiSTList_ID) ELSE 0 END "
-                                   "WHERE Kaoshi_ID = ? AND SACCOUNT IN (%1) AND KaoshiSTList_ID IN "
-                                   "(SELECT q.KaoshiSTList_ID FROM KAOSHISTLIST q WHERE q.Kaoshi_ID = ? "
-                                   "AND q.TX <= 3) AND EXISTS (SELECT 1 FROM KaoshiStudentSJWatch w "
-                                   "WHERE w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID "
-                                   "AND w.SAccount = STUDENT_SJ_ST.SACCOUNT AND w.STATE = 3)")
-                        .arg(marks));
+                db,
+                QStringLiteral("UPDATE STUDENT_SJ_ST SET DEFEN = %1 "
+                               "FROM KAOSHISTLIST q, KaoshiStudentSJWatch w "
+                               "WHERE STUDENT_SJ_ST.Kaoshi_ID = ? AND STUDENT_SJ_ST.SACCOUNT IN (%2) "
+                               "AND q.KaoshiSTList_ID = STUDENT_SJ_ST.KaoshiSTList_ID AND q.Kaoshi_ID = ? "
+                               "AND q.TX <= 3 AND w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID "
+                               "AND w.SAccount = STUDENT_SJ_ST.SACCOUNT AND w.STATE = 3 "
+                               "AND STUDENT_SJ_ST.DEFEN IS DISTINCT FROM %1")
+                    .arg(QStringLiteral("(CASE WHEN STUDENT_SJ_ST.IsCorrect THEN q.FENZHI ELSE 0 END)"),
+                         marks));
             if (closed > 0)
                 execute(objective, QVariantList{examId} + accounts + QVariantList{examId});
             objective.finish();

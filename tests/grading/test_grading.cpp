@@ -249,6 +249,13 @@ TEST_P(Grading, TwoPassesAtOnceCloseEachScriptOnceWithTheSameTotals)
         ++rows;
     }
     EXPECT_EQ(rows, scripts);
+    // Whichever pass closed a script, its objective answer holds its points.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM STUDENT_SJ_ST WHERE Kaoshi_ID = ? "
+                                         "AND KaoshiSTList_ID = ? AND DEFEN = CASE WHEN SACCOUNT % 2 = 0 "
+                                         "THEN 4 ELSE 0 END"),
+                          {exam, choice})
+                  .toInt(),
+              scripts);
 }
 
 TEST_P(Grading, ScoreViewListsEndedScriptsOnlyWithTheirState)

@@ -60,26 +60,25 @@ CompletionPass::Result CompletionPass::run(db::Database& db, const Progress& pro
         return result;
     }
 
-    // Batches hold scripts of one exam, so that each batch is two statements whatever its size.
+    // A batch is a run of listed scripts of one exam, named by its first and last account: the listing is
+    // ordered by account, so the range holds the batch's scripts and the statements stay two short ones
+    // whatever the batch's size. Whatever else the range holds is either not in state 2 (left alone) or a
+    // script that came due since the listing (closed along with the others, as the next pass would).
     for (qsizetype first = 0; first < scripts.size();) {
         qsizetype last = first;
         while (last < scripts.size() && last - first < BatchSize &&
                scripts[last].examId == scripts[first].examId)
             ++last;
-        const int examId = scripts[first].examId;
-        QVariantList accounts;
-        for (qsizetype i = first; i < last; ++i)
-            accounts.append(scripts[i].account);
-        const QString marks = QStringLiteral("?,").repeated(int(accounts.size())).chopped(1);
+        const QVariantList batch{scripts[first].examId, scripts[first].account, scripts[last - 1].account};
         try {
             db::Transaction tx(db);
             // The state and the deadline are tested again by the statement itself, row by row: another
             // client may have closed a script since it was listed, or the exam may have changed.
             QSqlQuery close = prepared(
                 db, QStringLiteral("UPDATE KaoshiStudentSJWatch SET SJ_DEFEN = %1, STATE = 3 "
-                                   "WHERE Kaoshi_ID = ? AND STATE = 2 AND %2 AND SAccount IN (%3)")
-                        .arg(ScriptTotal::subquery(QStringLiteral("KaoshiStudentSJWatch")), due, marks));
-            const int closed = execute(close, QVariantList{examId} + accounts);
+                                   "WHERE Kaoshi_ID = ? AND SAccount BETWEEN ? AND ? AND STATE = 2 AND %2")
+                        .arg(ScriptTotal::subquery(QStringLiteral("KaoshiStudentSJWatch")), due));
+            const int closed = execute(close, batch);
             close.finish();
             // Objective answers of the closed scripts get their points: one join over the batch's answer
             // rows, the exam's objective questions and the closed watch rows. Rows that already hold their
@@ -89,15 +88,15 @@ CompletionPass::Result CompletionPass::run(db::Database& db, const Progress& pro
                 db,
                 QStringLiteral("UPDATE STUDENT_SJ_ST SET DEFEN = %1 "
                                "FROM KAOSHISTLIST q, KaoshiStudentSJWatch w "
-                               "WHERE STUDENT_SJ_ST.Kaoshi_ID = ? AND STUDENT_SJ_ST.SACCOUNT IN (%2) "
-                               "AND q.KaoshiSTList_ID = STUDENT_SJ_ST.KaoshiSTList_ID AND q.Kaoshi_ID = ? "
-                               "AND q.TX <= 3 AND w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID "
+                               "WHERE STUDENT_SJ_ST.Kaoshi_ID = ? AND STUDENT_SJ_ST.SACCOUNT BETWEEN ? AND ? "
+                               "AND q.KaoshiSTList_ID = STUDENT_SJ_ST.KaoshiSTList_ID "
+                               "AND q.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID AND q.TX <= 3 "
+                               "AND w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID "
                                "AND w.SAccount = STUDENT_SJ_ST.SACCOUNT AND w.STATE = 3 "
                                "AND STUDENT_SJ_ST.DEFEN IS DISTINCT FROM %1")
-                    .arg(QStringLiteral("(CASE WHEN STUDENT_SJ_ST.IsCorrect THEN q.FENZHI ELSE 0 END)"),
-                         marks));
+                    .arg(QStringLiteral("(CASE WHEN STUDENT_SJ_ST.IsCorrect THEN q.FENZHI ELSE 0 END)")));
             if (closed > 0)
-                execute(objective, QVariantList{examId} + accounts + QVariantList{examId});
+                execute(objective, batch);
             objective.finish();
             tx.commit();
             result.closed += closed;

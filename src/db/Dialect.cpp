@@ -24,6 +24,7 @@ public:
         return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
     }
     QString lockRows() const override { return {}; }
+    QString reservePageSpace(const QString&, int) const override { return {}; }
 
     QList<SqlStatement> timeoutStatements(int, int lockWaitMs) const override
     {
@@ -86,6 +87,10 @@ public:
     QString likeInsensitive(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
     QString beginTransaction(bool) const override { return QStringLiteral("BEGIN"); }
     QString lockRows() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString reservePageSpace(const QString& table, int percent) const override
+    {
+        return QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(table).arg(100 - percent);
+    }
 
     QList<SqlStatement> timeoutStatements(int runMs, int lockWaitMs) const override
     {

@@ -59,6 +59,10 @@ public:
     // Appended to a SELECT: locks the rows it returns until the transaction ends. Empty where a write
     // transaction already holds the whole database (SQLite).
     virtual QString lockRows() const = 0;
+    // The statement that leaves percent of every page of table free when rows are added, so that a row
+    // updated later can stay on its page and its indexes need no new entry (PostgreSQL); empty where the
+    // engine has no such setting (SQLite).
+    virtual QString reservePageSpace(const QString& table, int percent) const = 0;
 
     // A condition on a row of the course's question table (named alias in the statement) that holds when
     // the plain text of column contains term exactly as given, Latin letters in either case; '%', '_'

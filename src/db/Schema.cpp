@@ -195,12 +195,17 @@ void migrationExamAttempts(Database& db)
                               "ON STUDENT_SJ_ST (Kaoshi_ID, SACCOUNT, KaoshiSTList_ID)"));
 }
 
-// The unique indexes of the exam tables serve every lookup the plain ones on (Kaoshi_ID, SAccount) did,
-// and each index more is one more write for every answer saved and every script closed.
-void migrationDropCoveredIndexes(Database& db)
+// Answer rows are written again and again: by every save of the candidate, by the grader and by the
+// completion pass. The unique indexes of the exam tables serve every lookup the plain ones on
+// (Kaoshi_ID, SAccount) did, and each index more is one more write for each of those updates; room left
+// on the answer table's pages lets an updated row stay on its page without any new index entry.
+void migrationCheaperAnswerUpdates(Database& db)
 {
     db.execDdl(QStringLiteral("DROP INDEX IF EXISTS KaoshiStudentSJWatch_exam"));
     db.execDdl(QStringLiteral("DROP INDEX IF EXISTS STUDENT_SJ_ST_exam"));
+    const QString reserve = db.dialect().reservePageSpace(QStringLiteral("STUDENT_SJ_ST"), 30);
+    if (!reserve.isEmpty())
+        db.execDdl(reserve);
 }
 
 // Step n of the list brings the schema from version n to n + 1.
@@ -208,7 +213,7 @@ const std::vector<std::function<void(Database&)>>& migrations()
 {
     static const std::vector<std::function<void(Database&)>> steps = {
         migrationInitial,          migrationFullText,     migrationStatisticsIndex,
-        migrationUniqueLoginNames, migrationExamAttempts, migrationDropCoveredIndexes};
+        migrationUniqueLoginNames, migrationExamAttempts, migrationCheaperAnswerUpdates};
     static_assert(CurrentVersion == 6, "add the step to the list");
     return steps;
 }

@@ -8,6 +8,7 @@
 #include "app/OfflineTemplates.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "exams/AnswerForms.h"
 #include "exams/CandidateConnection.h"
 #include "exams/InvigilatorStore.h"
 #include "exams/OfflineScript.h"

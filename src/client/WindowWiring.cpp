@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/gui/TLoginForm.h"
 #include "app/gui/WindowFactory.h"
+#include "exams/gui/TSelectOfflineForm.h"
 #include "exams/gui/TWatchForm.h"
 #include "exams/gui/TselectkaoshiForm.h"
 #include "exchange/DemoContent.h"
@@ -49,6 +50,9 @@ void wireWindows(Settings& settings)
     };
     f.examChoice = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
         return std::make_unique<exams::TselectkaoshiForm>(session, parent);
+    };
+    f.offlineChoice = [](SessionState& session, QWidget* parent) -> std::unique_ptr<QDialog> {
+        return std::make_unique<exams::TSelectOfflineForm>(session, parent);
     };
     questionbank::QuestionBankActions& bank = questionbank::QuestionBankActions::installed();
     questionbank::installEditorActions(bank);

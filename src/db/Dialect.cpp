@@ -78,6 +78,7 @@ public:
     Engine engine() const override { return Engine::PostgreSQL; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
     QString nowExpression() const override { return QStringLiteral("LOCALTIMESTAMP(3)"); }
+    QString clockExpression() const override { return QStringLiteral("CAST(clock_timestamp() AS TIMESTAMP(3))"); }
     QString randomOrder() const override { return QStringLiteral("random()"); }
     QString tableExistsQuery() const override
     {

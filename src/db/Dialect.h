@@ -39,6 +39,9 @@ public:
 
     // An expression for the server's current local time.
     virtual QString nowExpression() const = 0;
+    // The server's current local time when the statement runs, also late in a long transaction (where
+    // nowExpression() may give the time the transaction began).
+    virtual QString clockExpression() const { return nowExpression(); }
     // An ORDER BY expression that shuffles rows.
     virtual QString randomOrder() const = 0;
     // The statement that tells whether a table exists; binds the table name once.

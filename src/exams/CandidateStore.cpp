@@ -38,6 +38,10 @@ enum class CandidateStore::Statement
     SavedChoice,
     SavedDocument,
     Leave,
+    ScriptExam,
+    ScriptRows,
+    HandInRow,
+    HandInOpen,
 };
 
 namespace {
@@ -50,6 +54,24 @@ struct NamedStatement
     const char* name;
     const char* sql; // {NOW} is the server's clock
 };
+
+// Whether the objective answer a (columns t, fa … ff) is right by the key of the exam question k.
+#define IS_CORRECT                                                                                           \
+    "CASE "                                                                                                  \
+    "WHEN k.TX = 1 THEN (a.t IS NOT NULL AND a.t = COALESCE(k.TORFANSWER, FALSE)) "                          \
+    "WHEN k.TX = 2 OR k.TX = 3 THEN (COALESCE(a.fa, FALSE) = COALESCE(k.A, FALSE) "                          \
+    "AND COALESCE(a.fb, FALSE) = COALESCE(k.B, FALSE) AND COALESCE(a.fc, FALSE) = COALESCE(k.C, FALSE) "     \
+    "AND COALESCE(a.fd, FALSE) = COALESCE(k.D, FALSE) AND COALESCE(a.fe, FALSE) = COALESCE(k.E, FALSE) "     \
+    "AND COALESCE(a.ff, FALSE) = COALESCE(k.F, FALSE) "                                                      \
+    "AND (k.TX = 3 OR (CASE WHEN a.fa THEN 1 ELSE 0 END + CASE WHEN a.fb THEN 1 ELSE 0 END "                 \
+    "+ CASE WHEN a.fc THEN 1 ELSE 0 END + CASE WHEN a.fd THEN 1 ELSE 0 END "                                 \
+    "+ CASE WHEN a.fe THEN 1 ELSE 0 END + CASE WHEN a.ff THEN 1 ELSE 0 END) = 1)) "                          \
+    "ELSE FALSE END "
+// The answer's values as a one-row table a.
+#define ANSWER_VALUES                                                                                        \
+    "(SELECT CAST(? AS BOOLEAN) AS t, CAST(? AS BOOLEAN) AS fa, CAST(? AS BOOLEAN) AS fb, "                  \
+    "CAST(? AS BOOLEAN) AS fc, CAST(? AS BOOLEAN) AS fd, CAST(? AS BOOLEAN) AS fe, CAST(? AS BOOLEAN) AS "   \
+    "ff) a"
 
 // The candidate's statements. An exam question's key never leaves the server: the save computes IsCorrect
 // from it in place.
@@ -129,19 +151,7 @@ const NamedStatement Statements[] = {
      "ON w.Kaoshi_ID = k.Kaoshi_ID AND w.SAccount = ? WHERE k.Kaoshi_ID = ?"},
     {Statement::SaveObjective, "saveObjective",
      "UPDATE STUDENT_SJ_ST SET FINISH_TORF = a.t, FINISH_A = a.fa, FINISH_B = a.fb, FINISH_C = a.fc, "
-     "FINISH_D = a.fd, FINISH_E = a.fe, FINISH_F = a.ff, IsCorrect = CASE "
-     "WHEN k.TX = 1 THEN (a.t IS NOT NULL AND a.t = COALESCE(k.TORFANSWER, FALSE)) "
-     "WHEN k.TX = 2 OR k.TX = 3 THEN (COALESCE(a.fa, FALSE) = COALESCE(k.A, FALSE) "
-     "AND COALESCE(a.fb, FALSE) = COALESCE(k.B, FALSE) AND COALESCE(a.fc, FALSE) = COALESCE(k.C, FALSE) "
-     "AND COALESCE(a.fd, FALSE) = COALESCE(k.D, FALSE) AND COALESCE(a.fe, FALSE) = COALESCE(k.E, FALSE) "
-     "AND COALESCE(a.ff, FALSE) = COALESCE(k.F, FALSE) "
-     "AND (k.TX = 3 OR (CASE WHEN a.fa THEN 1 ELSE 0 END + CASE WHEN a.fb THEN 1 ELSE 0 END "
-     "+ CASE WHEN a.fc THEN 1 ELSE 0 END + CASE WHEN a.fd THEN 1 ELSE 0 END "
-     "+ CASE WHEN a.fe THEN 1 ELSE 0 END + CASE WHEN a.ff THEN 1 ELSE 0 END) = 1)) "
-     "ELSE FALSE END "
-     "FROM (SELECT CAST(? AS BOOLEAN) AS t, CAST(? AS BOOLEAN) AS fa, CAST(? AS BOOLEAN) AS fb, "
-     "CAST(? AS BOOLEAN) AS fc, CAST(? AS BOOLEAN) AS fd, CAST(? AS BOOLEAN) AS fe, CAST(? AS BOOLEAN) AS "
-     "ff) a, "
+     "FINISH_D = a.fd, FINISH_E = a.fe, FINISH_F = a.ff, IsCorrect = " IS_CORRECT "FROM " ANSWER_VALUES ", "
      "KAOSHISTLIST k, KaoshiStudentSJWatch w "
      "WHERE STUDENT_SJ_ST.STUDENT_SJ_ST_ID = ? AND STUDENT_SJ_ST.Kaoshi_ID = ? AND STUDENT_SJ_ST.SACCOUNT = "
      "? "
@@ -162,6 +172,27 @@ const NamedStatement Statements[] = {
     {Statement::Leave, "leave",
      "UPDATE KaoshiStudentSJWatch SET OnlineKaoshiCount = 0 WHERE Kaoshi_ID = ? AND SAccount = ? "
      "AND StudentIP = ?"},
+    {Statement::ScriptExam, "scriptExam",
+     "SELECT k.Kaoshi_ID, k.BeginTime, k.EndTime, k.SJ_Name, k.SJ_FENZHI, k.COURSE_ID, k.SJ_ID FROM "
+     "KAOSHILIST k "
+     "JOIN KaoshiStudentSJWatch w ON w.Kaoshi_ID = k.Kaoshi_ID WHERE k.Kaoshi_ID = ? AND w.SAccount = ? "
+     "AND w.STATE = 2"},
+    {Statement::ScriptRows, "scriptRows",
+     "SELECT s.STUDENT_SJ_ST_ID, s.KaoshiSTList_ID, k.TX, k.ANSWERCOUNT, k.FENZHI, k.HAVEMEDIA, "
+     "k.MediaFileName FROM STUDENT_SJ_ST s JOIN KAOSHISTLIST k ON k.KaoshiSTList_ID = s.KaoshiSTList_ID "
+     "AND k.Kaoshi_ID = s.Kaoshi_ID WHERE s.Kaoshi_ID = ? AND s.SACCOUNT = ? ORDER BY k.TX, "
+     "k.KaoshiSTList_ID"},
+    {Statement::HandInRow, "handInRow",
+     "UPDATE STUDENT_SJ_ST SET KAOSHEN_DAAN = ?, FINISH_TORF = a.t, FINISH_A = a.fa, FINISH_B = a.fb, "
+     "FINISH_C = a.fc, FINISH_D = a.fd, FINISH_E = a.fe, FINISH_F = a.ff, IsCorrect = " IS_CORRECT
+     "FROM " ANSWER_VALUES ", KAOSHISTLIST k, KaoshiStudentSJWatch w, KAOSHILIST e "
+     "WHERE STUDENT_SJ_ST.STUDENT_SJ_ST_ID = ? AND STUDENT_SJ_ST.Kaoshi_ID = ? AND STUDENT_SJ_ST.SACCOUNT = "
+     "? "
+     "AND k.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID AND k.KaoshiSTList_ID = STUDENT_SJ_ST.KaoshiSTList_ID "
+     "AND w.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID AND w.SAccount = STUDENT_SJ_ST.SACCOUNT AND w.STATE = 2 "
+     "AND e.Kaoshi_ID = STUDENT_SJ_ST.Kaoshi_ID AND e.EndTime >= {CLOCK}"},
+    {Statement::HandInOpen, "handInOpen",
+     "SELECT CASE WHEN EndTime >= {CLOCK} THEN 1 ELSE 0 END FROM KAOSHILIST WHERE Kaoshi_ID = ?"},
 };
 
 const NamedStatement& named(Statement s)
@@ -183,6 +214,15 @@ std::optional<bool> optionalBool(const QVariant& v)
     if (v.isNull())
         return std::nullopt;
     return v.toBool();
+}
+
+// The values of the one-row table of an answer (ANSWER_VALUES); a letter not chosen is Null.
+QVariantList answerValues(const CandidateAnswer& answer)
+{
+    QVariantList values{nullable(answer.trueFalse)};
+    for (bool chosen : answer.chosen)
+        values << (chosen ? QVariant(true) : QVariant(QMetaType::fromType<bool>()));
+    return values;
 }
 
 ExamListing listing(const QSqlQuery& q)
@@ -244,7 +284,8 @@ QSqlQuery& CandidateStore::run(Statement statement, const QVariantList& values)
         auto q = std::make_unique<QSqlQuery>(db.handle());
         q->setForwardOnly(true);
         const QString sql = QString::fromLatin1(named(statement).sql)
-                                .replace(QStringLiteral("{NOW}"), db.dialect().nowExpression());
+                                .replace(QStringLiteral("{NOW}"), db.dialect().nowExpression())
+                                .replace(QStringLiteral("{CLOCK}"), db.dialect().clockExpression());
         if (!q->prepare(sql))
             throw db::DbError(QStringLiteral("%1: prepare failed").arg(QLatin1String(named(statement).name)),
                               q->lastError());
@@ -618,9 +659,7 @@ CandidateStore::Save CandidateStore::save(int examId, const CandidateAnswer& ans
             changed = run(Statement::SaveWritten, {document, answer.answerRowId, examId, account})
                           .numRowsAffected();
         } else {
-            QVariantList values{nullable(answer.trueFalse)};
-            for (bool chosen : answer.chosen)
-                values << (chosen ? QVariant(true) : QVariant(QMetaType::fromType<bool>()));
+            QVariantList values = answerValues(answer);
             values << answer.answerRowId << examId << account;
             changed = run(Statement::SaveObjective, values).numRowsAffected();
         }
@@ -665,6 +704,78 @@ CandidateStore::Status CandidateStore::leave(int examId)
         run(Statement::Leave, {examId, m_candidate.account, m_candidate.localIp});
         tx.commit();
     });
+}
+
+CandidateStore::Script CandidateStore::script(int examId)
+{
+    Script script;
+    const int account = m_candidate.account;
+    script.status = attempt([&](db::Database& db) {
+        script.taken = false;
+        script.rows.clear();
+        db::Transaction tx(db, db::Transaction::Mode::Reading);
+        QSqlQuery& exam = run(Statement::ScriptExam, {examId, account});
+        if (!exam.next())
+            return;
+        script.exam = listing(exam);
+        script.taken = true;
+        exam.finish();
+        QSqlQuery& q = run(Statement::ScriptRows, {examId, account});
+        while (q.next()) {
+            ScriptRow row;
+            row.answerRowId = q.value(0).toLongLong();
+            row.question.questionId = q.value(1).toLongLong();
+            row.question.type = q.value(2).toInt();
+            if (!q.value(3).isNull())
+                row.question.answerCount = q.value(3).toInt();
+            row.question.score = q.value(4).toDouble();
+            row.question.hasMedia = q.value(5).toBool();
+            row.question.mediaFileName = q.value(6).toString();
+            script.rows << row;
+        }
+        q.finish();
+        tx.commit();
+    });
+    return script;
+}
+
+CandidateStore::HandIn CandidateStore::handIn(int examId, const QList<CandidateAnswer>& answers)
+{
+    HandIn result = HandIn::Failed;
+    const int account = m_candidate.account;
+    const Status s = attempt([&](db::Database& db) {
+        result = HandIn::Failed;
+        db::Transaction tx(db);
+        const auto stillOpen = [&] {
+            QSqlQuery& q = run(Statement::HandInOpen, {examId});
+            const bool open = q.next() && q.value(0).toInt() == 1;
+            q.finish();
+            return open;
+        };
+        for (const CandidateAnswer& answer : answers) {
+            const bool written = answer.isWritten() && !answer.document.isEmpty();
+            QVariantList values{written ? QVariant(answer.document)
+                                        : QVariant(QMetaType::fromType<QByteArray>())};
+            values << answerValues(answer) << answer.answerRowId << examId << account;
+            if (run(Statement::HandInRow, values).numRowsAffected() != 1) {
+                // Left without commit: nothing of this hand-in stays.
+                result = stillOpen() ? HandIn::NotYours : HandIn::TooLate;
+                return;
+            }
+        }
+        // A hand-in that reached the end while it ran is refused whole.
+        if (!stillOpen()) {
+            result = HandIn::TooLate;
+            return;
+        }
+        tx.commit();
+        result = HandIn::HandedIn;
+    });
+    if (s == Status::Offline)
+        return HandIn::Offline;
+    if (s == Status::Failed)
+        return HandIn::Failed;
+    return result;
 }
 
 } // namespace korvo::exams

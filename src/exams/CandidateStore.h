@@ -149,6 +149,37 @@ public:
     // The exam window closes: the heartbeat counter goes to 0 (the watch row keeps state 2).
     Status leave(int examId);
 
+    // One question of the candidate's script as it is downloaded for taking the exam offline: his answer
+    // row's number and the question, never its key or reference answer.
+    struct ScriptRow
+    {
+        qint64 answerRowId = 0; // STUDENT_SJ_ST_ID, the key for handing in
+        ExamQuestion question;
+    };
+    struct Script
+    {
+        Status status = Status::Failed;
+        bool taken = false; // the candidate's watch row is in state 2
+        ExamListing exam;
+        QList<ScriptRow> rows; // grouped by type
+    };
+    // The exam and the candidate's answer rows with their questions, read together.
+    Script script(int examId);
+
+    enum class HandIn
+    {
+        HandedIn,
+        TooLate,  // the server's clock is past the exam's end: nothing was written
+        NotYours, // a row is not the candidate's in this exam (or he is not in it): nothing was written
+        Failed,
+        Offline,
+    };
+    // Hands in answers given offline: every row in one transaction, each statement checked against the
+    // server's clock and the exam's end, and the end checked once more before the commit. An objective
+    // answer's IsCorrect is computed from the exam's key, as for online saves. Handing in the same answers
+    // again leaves the same rows.
+    HandIn handIn(int examId, const QList<CandidateAnswer>& answers);
+
     int reconnects() const { return m_reconnects; }
     int errors() const { return m_errors; }
     bool isOffline() const { return m_lost; }

@@ -167,6 +167,8 @@ RehearsalReport ExamRehearsal::run()
     report.candidates = o.candidates;
     if (o.candidates < 1 || o.seconds < 1)
         throw std::runtime_error("a rehearsal needs at least one candidate and one second");
+    if (o.offline < 0 || o.offline > o.candidates || (o.offline > 0 && o.offlineDir.isEmpty()))
+        throw std::runtime_error("offline candidates need --offline-dir and are at most the candidates");
     SharedJournal journal(o.logFile);
     db::Database admin(o.url, QStringLiteral("rehearsal-invigilator"));
 
@@ -196,6 +198,8 @@ RehearsalReport ExamRehearsal::run()
             RehearsalCandidate c(o.url, report.examId, o.courseId, candidate, o.pace, journal,
                                  QRandomGenerator::global()->generate());
             c.setConnectGate(&connectGate);
+            if (i < o.offline)
+                c.setOffline(o.offlineDir, o.handInTwice ? 2 : 1);
             stats[i] = c.run(stopAt, abort);
         });
         t->setStackSize(2 * 1024 * 1024);
@@ -258,6 +262,8 @@ RehearsalReport ExamRehearsal::run()
         const RehearsalCandidate::Stats& s = stats[i];
         report.admitted += s.admitted ? 1 : 0;
         report.closedClean += s.closedClean ? 1 : 0;
+        report.offline += s.offline ? 1 : 0;
+        report.handIns += s.handIns;
         report.polls += s.polls;
         report.heartbeats += s.heartbeats;
         report.savesSent += s.savesSent;

@@ -28,6 +28,9 @@ struct RehearsalOptions
     int startTimeoutMs = 0;    // how long to wait for every candidate's login; 0: a minute plus 50 ms each
     int waitBeforeStartMs = 0; // how long everybody waits in the waiting room before the start
     int connectingAtOnce = 8;  // candidates opening their connection at the same time
+    int offline = 0;           // candidates who download the exam and answer it offline
+    QString offlineDir;        // their local stores, one folder each
+    bool handInTwice = false;  // they hand in twice
     std::function<void(const QString&)> progress;
 };
 
@@ -46,6 +49,8 @@ struct RehearsalReport
     int candidates = 0;
     int admitted = 0;
     int closedClean = 0;
+    int offline = 0;    // candidates who answered offline
+    qint64 handIns = 0; // their hand-ins the server took
     qint64 polls = 0;
     qint64 heartbeats = 0;
     qint64 savesSent = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exams/CandidateStore.h"
+#include "exams/ExamScript.h"
 #include "exams/PendingAnswers.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@ namespace korvo::exams {
 // the written answer being typed), tick() every TickIntervalMs from a timer, and close() when it closes.
 // Answers the database does not hold yet stay pending and are sent again at each tick; the end of time
 // is the candidate's own end kept on the server and is judged by the server's clock.
-class ExamSession
+class ExamSession : public ExamScript
 {
 public:
     static constexpr int TickIntervalMs = 3000;
@@ -33,18 +34,18 @@ public:
     // course's type names.
     Open open();
 
-    const QList<ExamQuestion>& questions() const { return m_questions; }
+    const QList<ExamQuestion>& questions() const override { return m_questions; }
     // The candidate's answer to a question as the window shows it: the answer held for sending when there
     // is one, else the row's. Empty when he has no answer row for it: "不能定位远地答案库。".
-    std::optional<StoredAnswer> answerFor(qint64 questionId) const;
-    QString typeName(int type) const { return m_typeNames.value(type); }
-    std::optional<QByteArray> questionDocument(qint64 questionId);
+    std::optional<StoredAnswer> answerFor(qint64 questionId) const override;
+    QString typeName(int type) const override { return m_typeNames.value(type); }
+    std::optional<QByteArray> questionDocument(qint64 questionId) override;
     // The written answer: the one held for sending, else the stored one (empty bytes when none was written).
-    std::optional<QByteArray> answerDocument(qint64 questionId);
+    std::optional<QByteArray> answerDocument(qint64 questionId) override;
 
     // An answer as it stands on screen. Nothing is sent when the database already holds it; otherwise it is
     // held and sent now. Returns how that went (Saved also when nothing needed sending).
-    CandidateStore::Save give(const CandidateAnswer& answer);
+    CandidateStore::Save give(const CandidateAnswer& answer) override;
     // Sends what is held again.
     PendingAnswers::Flush flush();
     // Told the outcome of every save of this session as it happens, also of answers sent again by a tick

@@ -1,13 +1,17 @@
 #include "exams/RehearsalCandidate.h"
 
+#include "app/OfflineTemplates.h"
 #include "exams/AnswerForms.h"
 #include "exams/CandidateConnection.h"
 #include "exams/ExamRows.h"
 #include "exams/ExamSession.h"
+#include "exams/OfflineScript.h"
+#include "exams/OfflineTransfer.h"
 #include "exams/WaitingRoom.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocxPackage.h"
 
+#include <QDir>
 #include <QHash>
 #include <thread>
 
@@ -166,6 +170,11 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
         sleepMs(m_pace.pollMs); // the server is away: try again
     }
 
+    if (!m_offlineDir.isEmpty()) {
+        runOffline(store, st, stopped, sleepMs);
+        return finish(st);
+    }
+
     ExamSession session(store, m_examId, m_courseId);
     while (session.open() != ExamSession::Open::Ready) {
         if (stopped()) {
@@ -247,6 +256,80 @@ RehearsalCandidate::run(const std::function<std::optional<Clock::time_point>()>&
     st.closedClean = session.unsaved() == 0;
     session.close();
     return finish(st);
+}
+
+void RehearsalCandidate::runOffline(CandidateStore& store, Stats& st, const std::function<bool()>& stopped,
+                                    const std::function<void(int)>& sleepMs)
+{
+    st.offline = true;
+    const QString dataDir = QDir(m_offlineDir).filePath(QString::number(m_candidate.account));
+    app::OfflineTemplates::ensureTemplates(dataDir);
+    app::OfflineTemplates::prepareOfflineFolder(dataDir);
+    OfflineStore local(OfflineStore::folderOf(dataDir));
+    if (!local.open()) {
+        st.failure = local.error();
+        return;
+    }
+    OfflineTransfer transfer(store, local);
+    ExamListing exam;
+    exam.examId = m_examId;
+    for (OfflineTransfer::Result r; !(r = transfer.download(exam)).ok;) {
+        ++st.errors;
+        if (stopped()) {
+            st.failure = QStringLiteral("download: ") + r.message;
+            return;
+        }
+        sleepMs(m_pace.pollMs);
+    }
+    OfflineScript script(local, m_examId, m_candidate.account);
+    if (!script.open()) {
+        st.failure = local.error();
+        return;
+    }
+    const QList<ExamQuestion> questions = script.questions();
+    auto answerOne = [&](const ExamQuestion& question) {
+        if (const auto row = script.answerFor(question.questionId))
+            script.give(randomAnswer(question, *row));
+    };
+    while (!stopped() && !questions.isEmpty()) {
+        sleepMs(std::uniform_int_distribution<int>(m_pace.saveMinMs,
+                                                   std::max(m_pace.saveMinMs, m_pace.saveMaxMs))(m_random));
+        answerOne(questions.at(std::uniform_int_distribution<int>(0, int(questions.size()) - 1)(m_random)));
+    }
+    for (const ExamQuestion& question : questions)
+        answerOne(question);
+
+    // Every local row goes to the server in each hand-in: logged like saves, acknowledged when it was taken.
+    const auto answers = local.answers(m_examId, m_candidate.account);
+    if (!answers) {
+        st.failure = local.error();
+        return;
+    }
+    const OfflineExam handed{m_examId, m_candidate.account, {}, {}, 0, {}, {}};
+    const auto graceEnd = Clock::now() + std::chrono::milliseconds(m_pace.closeGraceMs);
+    for (int round = 0; round < m_handIns; ++round) {
+        const qint64 first = m_sequence;
+        for (const CandidateAnswer& a : *answers) {
+            m_journal.sent(m_examId, m_candidate.account, m_sequence++, a);
+            ++st.savesSent;
+        }
+        OfflineTransfer::Result r;
+        while (!(r = transfer.handIn(handed)).ok && !r.closeWindow && Clock::now() < graceEnd) {
+            ++st.errors;
+            sleepMs(std::min(500, m_pace.pollMs));
+        }
+        if (!r.ok) {
+            st.failure = QStringLiteral("hand-in: ") + r.message;
+            return;
+        }
+        ++st.handIns;
+        qint64 sequence = first;
+        for (const CandidateAnswer& a : *answers) {
+            m_journal.acknowledged(m_examId, m_candidate.account, sequence++, a);
+            ++st.savesAcknowledged;
+        }
+    }
+    st.closedClean = true;
 }
 
 } // namespace korvo::exams

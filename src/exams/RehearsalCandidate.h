@@ -60,6 +60,8 @@ public:
         bool admitted = false;
         bool continued = false;
         bool closedClean = false; // every answer acknowledged at the end
+        bool offline = false;
+        int handIns = 0; // hand-ins of an offline candidate the server took
         QString failure;
     };
 
@@ -74,11 +76,20 @@ public:
     // Candidates that share a gate open their first connection a few at a time, as people arriving for an
     // exam do, instead of all in the same instant.
     void setConnectGate(QSemaphore* gate) { m_connectGate = gate; }
+    // The candidate downloads the exam after the start into a local store of his own under dataDir,
+    // answers there and hands in (handIns times) before the end.
+    void setOffline(const QString& dataDir, int handIns)
+    {
+        m_offlineDir = dataDir;
+        m_handIns = handIns;
+    }
 
     // A small written-answer document.
     static QByteArray writtenAnswer(const QString& text);
 
 private:
+    void runOffline(CandidateStore& store, Stats& st, const std::function<bool()>& stopped,
+                    const std::function<void(int)>& sleepMs);
     CandidateAnswer randomAnswer(const ExamQuestion& question, const StoredAnswer& row);
 
     db::DbUrl m_url;
@@ -91,6 +102,8 @@ private:
     qint64 m_sequence;
     int m_documents = 0;
     QSemaphore* m_connectGate = nullptr;
+    QString m_offlineDir;
+    int m_handIns = 0;
 };
 
 } // namespace korvo::exams

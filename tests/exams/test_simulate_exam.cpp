@@ -4,6 +4,7 @@
 #include "korvoctl/Commands.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -127,6 +128,31 @@ TEST_P(SimulateExamTest, KeepsTheAccountsWhenToldAndRefusesAPaperThatIsNotPublis
                   &out, &err),
               2);
     EXPECT_TRUE(err.contains(QStringLiteral("--paper is required"))) << err.toStdString();
+}
+
+TEST_P(SimulateExamTest, OfflineCandidatesDownloadAnswerLocallyAndHandInTwice)
+{
+    QTemporaryDir dir;
+    QString out, err;
+    ASSERT_EQ(run({"simulate-exam", "--db", url(), "--course", QString::number(fixture->course), "--paper",
+                   QString::number(fixture->paper), "--candidates", "2", "--seconds", "3", "--offline", "1",
+                   "--offline-dir", dir.path(), "--hand-in-twice"},
+                  &out, &err),
+              0)
+        << err.toStdString() << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("1 candidates answered offline; 2 hand-ins taken")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("0 lost, 0 wrong IsCorrect"))) << err.toStdString();
+    // His local store: every question, no key.
+    const QStringList stores = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(stores.size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(stores.first() + QStringLiteral("/OFFLINE/STUDENT_SJ_ST.db"))));
+
+    EXPECT_EQ(run({"simulate-exam", "--db", url(), "--course", QString::number(fixture->course), "--paper",
+                   QString::number(fixture->paper), "--candidates", "1", "--seconds", "1", "--offline", "1"},
+                  &out, &err),
+              2);
+    EXPECT_TRUE(err.contains(QStringLiteral("--offline needs --offline-dir"))) << err.toStdString();
 }
 
 KORVO_DB_TEST_SUITE(SimulateExamTest);

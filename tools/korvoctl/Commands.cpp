@@ -70,6 +70,8 @@ const char* const Usage =
     "  restore --db DB FILE                  a backup into a new SQLite file or an empty PostgreSQL database\n"
     "  simulate-exam --db DB --course C --paper P --candidates N --seconds S [--log FILE] [--keep]\n"
     "                                        rehearse an exam of a published paper with N simulated candidates\n"
+    "        [--offline K --offline-dir DIR [--hand-in-twice]]\n"
+    "                                        K of them download it, answer offline under DIR and hand in\n"
     "A password given as '-' is read from the next line of standard input (the database password\n"
     "first). Status: 0 done, 1 refused (the line says why), 2 bad arguments or database.\n";
 

@@ -19,19 +19,27 @@ struct SimulateArguments
     int seconds = 0;
     QString log;
     bool keep = false;
+    int offline = 0;
+    QString offlineDir;
+    bool handInTwice = false;
 };
 
 SimulateArguments parseArguments(const QStringList& args)
 {
     const QStringList names = {QStringLiteral("db"),      QStringLiteral("course"),
                                QStringLiteral("paper"),   QStringLiteral("candidates"),
-                               QStringLiteral("seconds"), QStringLiteral("log")};
+                               QStringLiteral("seconds"), QStringLiteral("log"),
+                               QStringLiteral("offline"), QStringLiteral("offline-dir")};
     QHash<QString, QString> values;
     SimulateArguments a;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--keep")) {
             a.keep = true;
+            continue;
+        }
+        if (arg == QLatin1String("--hand-in-twice")) {
+            a.handInTwice = true;
             continue;
         }
         const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : QString();
@@ -52,6 +60,13 @@ SimulateArguments parseArguments(const QStringList& args)
     a.candidates = wholeNumber(QStringLiteral("candidates"), values.value(QStringLiteral("candidates")), 1);
     a.seconds = wholeNumber(QStringLiteral("seconds"), values.value(QStringLiteral("seconds")), 1);
     a.log = values.value(QStringLiteral("log"));
+    if (values.contains(QStringLiteral("offline")))
+        a.offline = wholeNumber(QStringLiteral("offline"), values.value(QStringLiteral("offline")), 0);
+    a.offlineDir = values.value(QStringLiteral("offline-dir"));
+    if (a.offline > 0 && a.offlineDir.isEmpty())
+        throw CommandUsageError{QStringLiteral("--offline needs --offline-dir")};
+    if (a.offline > a.candidates)
+        throw CommandUsageError{QStringLiteral("--offline is more than --candidates")};
     return a;
 }
 
@@ -69,6 +84,9 @@ int simulate(const SimulateArguments& a, QTextStream& out, QTextStream& err)
     options.seconds = a.seconds;
     options.logFile = a.log;
     options.keep = a.keep;
+    options.offline = a.offline;
+    options.offlineDir = a.offlineDir;
+    options.handInTwice = a.handInTwice;
     options.progress = [&](const QString& line) {
         err << line << '\n';
         err.flush();
@@ -100,6 +118,11 @@ int simulate(const SimulateArguments& a, QTextStream& out, QTextStream& err)
                .arg(report.verdict.duplicates)
                .arg(QString::number(report.refresh.p50, 'f', 1))
         << '\n';
+    if (report.offline > 0)
+        err << QStringLiteral("%1 candidates answered offline; %2 hand-ins taken")
+                   .arg(report.offline)
+                   .arg(report.handIns)
+            << '\n';
     out << report.summaryLine() << '\n';
     return report.ok() ? Success : Stopped;
 }

@@ -2,10 +2,11 @@
 
 #include "app/SessionState.h"
 #include "app/gui/TWaitMessageForm.h"
-#include "app/gui/WindowFactory.h"
+#include "exams/OfflineTransfer.h"
 #include "exams/gui/TWorkForm.h"
 #include "ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -203,7 +204,33 @@ void TselectkaoshiForm::openExamWindow()
 
 void TselectkaoshiForm::Button5Click()
 {
-    ui::inform(app::WindowFactory::notAvailableText());
+    if (m_room)
+        return;
+    OfflineStore local(OfflineStore::folderOf(m_session.ProgramDir));
+    if (!local.open()) {
+        say(local.error());
+        return;
+    }
+    app::TWaitMessageForm wait;
+    wait.setObjectName(QStringLiteral("TWaitMessageForm"));
+    setEnabled(false);
+    const OfflineTransfer::Result r =
+        OfflineTransfer(m_store, local)
+            .download(chosen(m_runningGrid, m_runningExams), [&](int done, int total) {
+                wait.setText(OfflineTransfer::progressText(done, total));
+                wait.progressBar()->setRange(0, total);
+                wait.progressBar()->setValue(done);
+                if (!wait.isVisible())
+                    wait.showAndPaint();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+    wait.close();
+    setEnabled(true);
+    if (!r.ok) {
+        say(r.message);
+        return;
+    }
+    accept();
 }
 
 } // namespace korvo::exams

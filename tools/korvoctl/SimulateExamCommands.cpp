@@ -21,7 +21,7 @@ struct SimulateArguments
     bool keep = false;
 };
 
-SimulateArguments parseArguments(const QStringList& args)
+SimulateArguments parseSimulationArguments(const QStringList& args)
 {
     const QStringList names = {QStringLiteral("db"),      QStringLiteral("course"),
                                QStringLiteral("paper"),   QStringLiteral("candidates"),
@@ -109,7 +109,7 @@ int simulate(const SimulateArguments& a, QTextStream& out, QTextStream& err)
 int cmdSimulateExam(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     return runCommand(QStringLiteral("simulate-exam"), err,
-                      [&] { return simulate(parseArguments(args), out, err); });
+                      [&] { return simulate(parseSimulationArguments(args), out, err); });
 }
 
 } // namespace korvo::ctl

@@ -1,7 +1,10 @@
-# Build speed for a 2-core machine: precompiled headers shared by every library of a kind, unity
-# batches, debug information split out of the objects, and mold as the linker when it is installed.
-option(KORVO_FAST_BUILD "Precompiled headers shared between libraries" ON)
-option(KORVO_UNITY_BUILD "Compile each library's sources in batches" OFF)
+# Build speed for a 2-core machine: unity batches (each target's sources compiled eight to a unit, so
+# Qt's headers are parsed once per batch instead of once per file), debug information split out of
+# the objects, and mold as the linker when it is installed. Precompiled headers gain nothing on top of
+# unity batches and are off unless asked for. A unity batch shares one anonymous namespace, so two
+# sources of a target must not define the same file-local name.
+option(KORVO_FAST_BUILD "Precompiled headers shared between libraries" OFF)
+option(KORVO_UNITY_BUILD "Compile each target's sources in batches" ON)
 
 if(CMAKE_BUILD_TYPE MATCHES "Deb")
   add_compile_options(-gsplit-dwarf)

@@ -9,14 +9,14 @@
 namespace korvo::archive {
 
 namespace {
-constexpr qint64 kBufferSize = 256 * 1024;
+constexpr qint64 kReadBufferSize = 256 * 1024;
 constexpr int kMaxDiskRequests = 100;
 } // namespace
 
 ArchiveInput::ArchiveInput(const QString& archiveName, StreamSource stream)
     : m_archiveName(archiveName), m_stream(std::move(stream))
 {
-    m_buffer.resize(kBufferSize);
+    m_buffer.resize(kReadBufferSize);
 }
 
 ArchiveInput::~ArchiveInput() = default;
@@ -92,7 +92,7 @@ void ArchiveInput::endOfData() const
 void ArchiveInput::refill()
 {
     m_pos = 0;
-    m_end = m_device ? m_device->read(m_buffer.data(), kBufferSize) : -1;
+    m_end = m_device ? m_device->read(m_buffer.data(), kReadBufferSize) : -1;
     if (m_end <= 0) {
         m_end = 0;
         endOfData();

@@ -10,7 +10,7 @@
 namespace korvo::archive {
 
 namespace {
-constexpr qint64 kBufferSize = 256 * 1024;
+constexpr qint64 kWriteBufferSize = 256 * 1024;
 
 bool isStream(const QString& name)
 {
@@ -21,7 +21,7 @@ bool isStream(const QString& name)
 ArchiveOutput::ArchiveOutput(const QString& archiveName, StreamSource stream)
     : m_archiveName(archiveName), m_stream(std::move(stream))
 {
-    m_buffer.resize(kBufferSize);
+    m_buffer.resize(kWriteBufferSize);
 }
 
 // Volumes not committed are QSaveFiles that discard their temporary files here.
@@ -90,9 +90,9 @@ void ArchiveOutput::writeInt32(qint32 value)
 void ArchiveOutput::write(const char* data, qint64 size)
 {
     m_position += size;
-    if (m_used + size > kBufferSize)
+    if (m_used + size > kWriteBufferSize)
         flush();
-    if (size >= kBufferSize) {
+    if (size >= kWriteBufferSize) {
         if (m_device->write(data, size) != size)
             throw ArchiveFailure{CannotWriteArchive, m_device->errorString()};
         return;

@@ -7,17 +7,12 @@ namespace korvo::db {
 
 QString courseTable(CourseTable kind, int courseId)
 {
-    static const char* const prefixes[] = {"mulu", "stid",    "tx",  "nandu", "Zhishi", "zhongyao",
-                                           "SJKmulu", "SJK", "SJKST", "DEFAULT"};
+    static const char* const prefixes[] = {"mulu",     "stid",    "tx",  "nandu", "Zhishi",
+                                           "zhongyao", "SJKmulu", "SJK", "SJKST", "DEFAULT"};
     return QLatin1String(prefixes[static_cast<int>(kind)]) + QString::number(courseId);
 }
 
 namespace {
-
-QString withCourse(const char* ddl, int courseId)
-{
-    return QString::fromLatin1(ddl).replace(QStringLiteral("{N}"), QString::number(courseId));
-}
 
 // Portable DDL of the family; {N} is the course number, the other tokens are the dialect's types.
 const char* const FamilyDdl[] = {
@@ -77,8 +72,9 @@ void CourseTables::create(Database& db, int courseId)
 
 void CourseTables::createStatisticsIndex(Database& db, int courseId)
 {
-    db.execDdl(withCourse("CREATE INDEX IF NOT EXISTS stid{N}_stats ON stid{N} (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI)",
-                          courseId));
+    db.execDdl(withCourse(
+        "CREATE INDEX IF NOT EXISTS stid{N}_stats ON stid{N} (MULU_ID, TX, NANDU, ZHISHI, ZHONGYAO, FENZHI)",
+        courseId));
 }
 
 void CourseTables::drop(Database& db, int courseId)
@@ -86,6 +82,11 @@ void CourseTables::drop(Database& db, int courseId)
     FullText::drop(db, courseId);
     for (CourseTable kind : AllCourseTables)
         db.execDdl(QStringLiteral("DROP TABLE IF EXISTS ") + courseTable(kind, courseId));
+}
+
+QString CourseTables::withCourse(const char* ddl, int courseId)
+{
+    return QString::fromLatin1(ddl).replace(QStringLiteral("{N}"), QString::number(courseId));
 }
 
 } // namespace korvo::db

@@ -36,6 +36,8 @@ void create(Database& db, int courseId);
 void createStatisticsIndex(Database& db, int courseId);
 // Drops the course's tables. Runs inside the caller's transaction.
 void drop(Database& db, int courseId);
+// A statement template with the course number put in for its "{N}" placeholders.
+QString withCourse(const char* ddl, int courseId);
 } // namespace CourseTables
 
 } // namespace korvo::db

@@ -10,11 +10,6 @@ namespace {
 // functions out of the tables' schema and lets it outlive a dropped and remade public schema.
 const QString ExtensionSchema = QStringLiteral("korvo_ext");
 
-QString withCourse(const char* ddl, int courseId)
-{
-    return QString::fromLatin1(ddl).replace(QStringLiteral("{N}"), QString::number(courseId));
-}
-
 // The texts' copy, its trigram index and the triggers that keep both in step with stid<N>. Only a change
 // of the texts touches them; moving a question or changing its parameters does not.
 const char* const SqliteDdl[] = {
@@ -89,7 +84,7 @@ void create(Database& db, int courseId)
 {
     if (db.engine() == Engine::SQLite) {
         for (const char* ddl : SqliteDdl)
-            db.execDdl(withCourse(ddl, courseId));
+            db.execDdl(CourseTables::withCourse(ddl, courseId));
         return;
     }
     const QString schema = ensureTrigramExtension(db);
@@ -103,7 +98,8 @@ void drop(Database& db, int courseId)
 {
     if (db.engine() == Engine::SQLite) {
         for (const char* trigger : {"stid{N}_text_ai", "stid{N}_text_ad", "stid{N}_text_au"})
-            db.execDdl(QStringLiteral("DROP TRIGGER IF EXISTS ") + withCourse(trigger, courseId));
+            db.execDdl(QStringLiteral("DROP TRIGGER IF EXISTS ") +
+                       CourseTables::withCourse(trigger, courseId));
         db.execDdl(QStringLiteral("DROP TABLE IF EXISTS ") + indexTable(courseId));
         db.execDdl(QStringLiteral("DROP TABLE IF EXISTS ") + textTable(courseId));
         return;

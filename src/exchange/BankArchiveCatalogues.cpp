@@ -9,7 +9,7 @@ namespace korvo::exchange {
 
 namespace {
 
-[[noreturn]] void damaged(const QString& what)
+[[noreturn]] void damagedCatalogueTable(const QString& what)
 {
     throw TableFileError(QStringLiteral("damaged catalogue table: %1").arg(what));
 }
@@ -18,7 +18,7 @@ qint64 wholeNumber(const QVariant& value, const QString& what)
 {
     const std::optional<QVariant> v = TableFile::convert(value, TableFile::Type::Int);
     if (!v || v->isNull())
-        damaged(what);
+        damagedCatalogueTable(what);
     return v->toLongLong();
 }
 
@@ -33,7 +33,7 @@ QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
     for (int i = 0; i < 3; ++i) {
         at[i] = reader.columnIndex(needed[i]);
         if (at[i] < 0)
-            damaged(QStringLiteral("no column %1").arg(needed[i]));
+            damagedCatalogueTable(QStringLiteral("no column %1").arg(needed[i]));
     }
     const QList<bool> keep = reader.keeping(needed);
 
@@ -42,26 +42,26 @@ QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
     QVariantList values;
     while (reader.next(values, keep)) {
         if (rows.size() >= MaxCatalogues)
-            damaged(QStringLiteral("more than %1 catalogues").arg(MaxCatalogues));
+            damagedCatalogueTable(QStringLiteral("more than %1 catalogues").arg(MaxCatalogues));
         BankArchiveCatalogue c;
         c.oldId =
             wholeNumber(values[at[0]], QStringLiteral("row %1 has no catalogue id").arg(rows.size() + 1));
         c.oldParent =
             wholeNumber(values[at[2]], QStringLiteral("row %1 has no parent id").arg(rows.size() + 1));
         if (c.oldId == 0 || indexOf.contains(c.oldId))
-            damaged(QStringLiteral("catalogue id %1 is 0 or appears twice").arg(c.oldId));
+            damagedCatalogueTable(QStringLiteral("catalogue id %1 is 0 or appears twice").arg(c.oldId));
         const QVariant& name = values[at[1]];
         if (!name.isNull()) {
             const std::optional<QVariant> text = TableFile::convert(name, TableFile::Type::Text);
             if (!text)
-                damaged(QStringLiteral("catalogue %1 has no name").arg(c.oldId));
+                damagedCatalogueTable(QStringLiteral("catalogue %1 has no name").arg(c.oldId));
             c.name = *text;
         }
         indexOf.insert(c.oldId, int(rows.size()));
         rows.append(std::move(c));
     }
     if (rows.isEmpty())
-        damaged(QStringLiteral("no catalogue"));
+        damagedCatalogueTable(QStringLiteral("no catalogue"));
 
     // Children in file order; the tops are the rows whose parent is 0.
     QHash<qint64, QList<int>> children;
@@ -74,7 +74,7 @@ QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
         }
         const auto p = indexOf.constFind(parent);
         if (p == indexOf.constEnd())
-            damaged(
+            damagedCatalogueTable(
                 QStringLiteral("the parent %1 of catalogue %2 is missing").arg(parent).arg(rows[i].oldId));
         rows[*p].hasChildren = true;
         children[parent].append(i);
@@ -94,8 +94,8 @@ QList<BankArchiveCatalogue> BankArchiveCatalogues::read(TableFileReader& reader)
             stack.append(*it);
     }
     if (ordered.size() != rows.size())
-        damaged(QStringLiteral("the parents of %1 catalogues lead round in a circle")
-                    .arg(rows.size() - ordered.size()));
+        damagedCatalogueTable(QStringLiteral("the parents of %1 catalogues lead round in a circle")
+                                  .arg(rows.size() - ordered.size()));
     return ordered;
 }
 

@@ -31,7 +31,7 @@ namespace {
 // A bank archive holds two files; a few more entries are read past, many are a damaged archive.
 constexpr int MaxArchiveEntries = 16;
 
-[[noreturn]] void damaged(const QString& what)
+[[noreturn]] void damagedQuestionTable(const QString& what)
 {
     throw TableFileError(QStringLiteral("damaged question table: %1").arg(what));
 }
@@ -228,7 +228,7 @@ BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path
     const int muluAt = reader.columnIndex(QStringLiteral("MULU_ID"));
     const int txAt = reader.columnIndex(QStringLiteral("TX"));
     if (muluAt < 0 || txAt < 0)
-        damaged(QStringLiteral("no MULU_ID or TX column"));
+        damagedQuestionTable(QStringLiteral("no MULU_ID or TX column"));
 
     // The catalogue, the type and the two documents are held, one row at a time; the rest (the web
     // copies among it) is read past.
@@ -247,12 +247,13 @@ BankArchiveImport::Checked BankArchiveImport::checkQuestions(const QString& path
     while (reader.next(values, keep)) {
         const std::optional<qint64> mulu = wholeNumber(values[muluAt]);
         if (!mulu || !known.contains(*mulu))
-            damaged(QStringLiteral("question row %1 belongs to no catalogue of the archive")
-                        .arg(reader.rowsRead()));
+            damagedQuestionTable(QStringLiteral("question row %1 belongs to no catalogue of the archive")
+                                     .arg(reader.rowsRead()));
         if (!values[txAt].isNull()) {
             const std::optional<qint64> tx = wholeNumber(values[txAt]);
             if (!tx)
-                damaged(QStringLiteral("question row %1 has no valid type").arg(reader.rowsRead()));
+                damagedQuestionTable(
+                    QStringLiteral("question row %1 has no valid type").arg(reader.rowsRead()));
             checked.types.insert(*tx);
         }
         for (const auto& [column, kind] : documents) {
@@ -382,17 +383,17 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
         const std::optional<qint64> old = wholeNumber(values[muluAt]);
         const auto target = old ? newIds.constFind(*old) : newIds.constEnd();
         if (target == newIds.constEnd())
-            damaged(QStringLiteral("question row %1 belongs to no catalogue of the archive")
-                        .arg(reader.rowsRead()));
+            damagedQuestionTable(QStringLiteral("question row %1 belongs to no catalogue of the archive")
+                                     .arg(reader.rowsRead()));
         row.clear();
         row << *target << now;
         for (int k = 0; k < columns.names.size(); ++k) {
             const std::optional<QVariant> v =
                 TableFile::convertForField(values[columns.fileIndex[k]], columns.types[k]);
             if (!v)
-                damaged(QStringLiteral("question row %1: %2 does not fit the column")
-                            .arg(reader.rowsRead())
-                            .arg(columns.names[k]));
+                damagedQuestionTable(QStringLiteral("question row %1: %2 does not fit the column")
+                                         .arg(reader.rowsRead())
+                                         .arg(columns.names[k]));
             batchBytes += valueBytes(*v);
             row << *v;
         }
@@ -407,7 +408,7 @@ void BankArchiveImport::write(const QString& questionsPath, const QList<BankArch
     }
     questionRows.flush();
     if (reader.rowsRead() != checked.rows)
-        damaged(QStringLiteral("the table changed while it was read"));
+        damagedQuestionTable(QStringLiteral("the table changed while it was read"));
     tx.commit();
 
     out.result = Result::Done;

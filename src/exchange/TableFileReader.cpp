@@ -13,7 +13,7 @@ namespace korvo::exchange {
 
 namespace {
 
-constexpr qsizetype BufferSize = 256 * 1024;
+constexpr qsizetype ReadBufferSize = 256 * 1024;
 // A value is read in pieces of at most this size when the bytes left cannot be known (a sequential
 // device): a length that lies costs no more memory than the bytes that are really there.
 constexpr qint64 PieceSize = qint64(1) << 20;
@@ -212,7 +212,7 @@ void TableFileReader::fill(qsizetype wanted)
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
-    const qsizetype target = qMax(wanted, BufferSize);
+    const qsizetype target = qMax(wanted, ReadBufferSize);
     while (m_buffer.size() < wanted) {
         const qsizetype old = m_buffer.size();
         m_buffer.resize(target);
@@ -234,7 +234,7 @@ void TableFileReader::take(char* out, qsizetype size)
         out += buffered;
         need -= buffered;
     }
-    if (need >= BufferSize) {
+    if (need >= ReadBufferSize) {
         // A large value is read straight from the device.
         while (need > 0) {
             const qint64 got = m_device.read(out, need);
@@ -261,7 +261,7 @@ void TableFileReader::skip(qint64 size)
 {
     QByteArray scratch;
     while (size > 0) {
-        const qsizetype piece = qsizetype(qMin<qint64>(size, BufferSize));
+        const qsizetype piece = qsizetype(qMin<qint64>(size, ReadBufferSize));
         scratch.resize(piece);
         take(scratch.data(), piece);
         size -= piece;

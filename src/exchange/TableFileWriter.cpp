@@ -13,7 +13,7 @@ namespace korvo::exchange {
 
 namespace {
 
-constexpr qsizetype BufferSize = 256 * 1024;
+constexpr qsizetype WriteBufferSize = 256 * 1024;
 
 // Milliseconds of the wall-clock time as if it were UTC: the time reads the same wherever the
 // file is opened.
@@ -31,7 +31,7 @@ TableFileWriter::TableFileWriter(QIODevice& device, const QList<TableFile::Colum
         throw TableFileError(QStringLiteral("a table file holds 1 to %1 columns, not %2")
                                  .arg(TableFile::MaxColumns)
                                  .arg(columns.size()));
-    m_buffer.reserve(BufferSize);
+    m_buffer.reserve(WriteBufferSize);
     put(TableFile::Magic, sizeof TableFile::Magic);
     putU16(TableFile::Version);
     putU16(quint16(columns.size()));
@@ -119,9 +119,9 @@ void TableFileWriter::finish()
 
 void TableFileWriter::put(const char* data, qsizetype size)
 {
-    if (m_buffer.size() + size > BufferSize)
+    if (m_buffer.size() + size > WriteBufferSize)
         flush();
-    if (size >= BufferSize) {
+    if (size >= WriteBufferSize) {
         // A large value goes straight to the device.
         qsizetype done = 0;
         while (done < size) {

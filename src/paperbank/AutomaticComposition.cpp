@@ -18,7 +18,7 @@ namespace korvo::paperbank {
 namespace {
 
 constexpr int TypeSlots = 100;
-constexpr int IdsPerStatement = 5000;
+constexpr int FoldersPerStatement = 5000;
 
 QString marks(qsizetype n)
 {
@@ -32,8 +32,8 @@ QString marks(qsizetype n)
 void forFolderSlices(const QList<int>& folders,
                      const std::function<void(const QString&, const QVariantList&)>& work)
 {
-    for (qsizetype from = 0; from < folders.size(); from += IdsPerStatement) {
-        const QList<int> slice = folders.mid(from, IdsPerStatement);
+    for (qsizetype from = 0; from < folders.size(); from += FoldersPerStatement) {
+        const QList<int> slice = folders.mid(from, FoldersPerStatement);
         work(marks(slice.size()), QVariantList(slice.begin(), slice.end()));
     }
 }

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "paperbank/PaperRecord.h"
+#include "paperbank/SqlLists.h"
 #include "paperbank/WriteLock.h"
 
 #include <QHash>
@@ -14,13 +15,6 @@
 namespace korvo::paperbank {
 
 namespace {
-
-constexpr int IdsPerStatement = 500;
-
-QVariant timeValue(const QDateTime& t)
-{
-    return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QDateTime));
-}
 
 } // namespace
 
@@ -34,8 +28,8 @@ QList<PaperQuestion> AutomaticPaperWriter::questionsFor(const QList<int>& drawn,
         scoreOf.insert(r.type, r.score);
     QHash<int, PaperQuestion> byId;
     const QString stid = db::courseTable(db::CourseTable::Stid, m_courseId);
-    for (qsizetype from = 0; from < drawn.size(); from += IdsPerStatement) {
-        const QList<int> slice = drawn.mid(from, IdsPerStatement);
+    for (qsizetype from = 0; from < drawn.size(); from += sqllists::IdsPerStatement) {
+        const QList<int> slice = drawn.mid(from, sqllists::IdsPerStatement);
         QStringList marks;
         for (qsizetype i = 0; i < slice.size(); ++i)
             marks << QStringLiteral("?");
@@ -133,7 +127,7 @@ PaperStore::Result AutomaticPaperWriter::addToPaper(int paperId, const QList<Pap
                     " (Sj_id, St_id, mulu_id, TX, PubOrder, Nandu, Zhishi, Zhongyao, HAVEMEDIA, Fenzhi, "
                     "Overtime, MODIFYTIME, ZJTIMES) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {paperId, q.stId, q.muluId, q.tx, pubOrder.value(q.tx, 0), q.nandu, q.zhishi, q.zhongyao,
-             q.haveMedia, q.fenzhi, q.overtime, timeValue(q.modifyTime), q.linkZjtimes});
+             q.haveMedia, q.fenzhi, q.overtime, sqllists::timeValue(q.modifyTime), q.linkZjtimes});
         added += q.fenzhi;
         addedTime += q.overtime;
         standard = standard && PaperQuestion::isObjectiveType(q.tx);

@@ -1,4 +1,5 @@
 #include "paperbank/CompositionReuseMarks.h"
+#include "paperbank/SqlLists.h"
 
 #include "db/CourseTables.h"
 #include "db/Database.h"
@@ -11,8 +12,6 @@ namespace korvo::paperbank::CompositionReuseMarks {
 
 namespace {
 
-constexpr int IdsPerStatement = 500;
-
 // Runs "<head> IN (?, ...) <tail>" for slices of the distinct ids.
 void forSlices(db::Database& db, const QString& head, const QString& tail, const QList<int>& ids)
 {
@@ -23,8 +22,8 @@ void forSlices(db::Database& db, const QString& head, const QString& tail, const
             seen.insert(id);
             distinct << id;
         }
-    for (qsizetype from = 0; from < distinct.size(); from += IdsPerStatement) {
-        const QList<int> slice = distinct.mid(from, IdsPerStatement);
+    for (qsizetype from = 0; from < distinct.size(); from += sqllists::IdsPerStatement) {
+        const QList<int> slice = distinct.mid(from, sqllists::IdsPerStatement);
         QStringList marks;
         QVariantList values;
         for (int id : slice) {

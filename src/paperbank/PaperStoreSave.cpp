@@ -19,13 +19,7 @@ namespace {
 
 // Rows per INSERT statement and ids per IN list: well below the engines' limits on bound values.
 constexpr int LinkRowsPerStatement = 100;
-constexpr int IdsPerStatement = 500;
 constexpr int LinkColumns = 13;
-
-QVariant timeValue(const QDateTime& t)
-{
-    return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QDateTime));
-}
 
 } // namespace
 
@@ -70,7 +64,7 @@ PaperStore::Result PaperStore::saveInTransaction(int paperId, const QList<PaperQ
 
     const QString stid = db::courseTable(db::CourseTable::Stid, m_courseId);
     QSet<int> present;
-    inSlices<int>(ids, IdsPerStatement, [&](const QList<int>& slice) {
+    inSlices<int>(ids, sqllists::IdsPerStatement, [&](const QList<int>& slice) {
         QSqlQuery q =
             m_db.exec(QStringLiteral("SELECT ST_ID FROM ") + stid + QStringLiteral(" WHERE ST_ID IN (") +
                           placeholders(int(slice.size())) + QLatin1Char(')'),
@@ -101,7 +95,7 @@ PaperStore::Result PaperStore::saveInTransaction(int paperId, const QList<PaperQ
         values.reserve(slice.size() * LinkColumns);
         for (const PaperQuestion& q : slice) {
             values << paperId << q.stId << q.muluId << q.tx << pubOrder.value(q.tx, 0) << q.nandu << q.zhishi
-                   << q.zhongyao << q.haveMedia << q.fenzhi << q.overtime << timeValue(q.modifyTime)
+                   << q.zhongyao << q.haveMedia << q.fenzhi << q.overtime << sqllists::timeValue(q.modifyTime)
                    << q.linkZjtimes;
         }
         m_db.exec(
@@ -113,7 +107,7 @@ PaperStore::Result PaperStore::saveInTransaction(int paperId, const QList<PaperQ
     });
 
     if (marks.countUse) {
-        inSlices<int>(ids, IdsPerStatement, [&](const QList<int>& slice) {
+        inSlices<int>(ids, sqllists::IdsPerStatement, [&](const QList<int>& slice) {
             m_db.exec(QStringLiteral("UPDATE ") + stid +
                           QStringLiteral(" SET ZJTIMES = COALESCE(ZJTIMES, 0) + 1 WHERE ST_ID IN (") +
                           placeholders(int(slice.size())) + QLatin1Char(')'),

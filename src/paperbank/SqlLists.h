@@ -1,13 +1,24 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <algorithm>
 #include <functional>
 
 namespace korvo::paperbank::sqllists {
+
+// How many ids one IN list carries.
+inline constexpr int IdsPerStatement = 500;
+
+// A timestamp parameter: NULL of the timestamp type when the time is not set.
+inline QVariant timeValue(const QDateTime& t)
+{
+    return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QDateTime));
+}
 
 // "(?, ?, ?)" repeated rows times, joined by commas: the VALUES of a multi-row INSERT.
 inline QString valueRows(int columns, int rows)

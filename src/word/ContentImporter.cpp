@@ -3,6 +3,7 @@
 #include "word/DocxPackage.h"
 #include "word/ImportMemo.h"
 #include "word/OoxmlNames.h"
+#include "word/XmlIo.h"
 #include "word/XmlNamespaces.h"
 #include "word/XmlTree.h"
 
@@ -13,16 +14,6 @@
 namespace korvo::word {
 
 namespace {
-
-bool is(const char* a, const char* b)
-{
-    return std::strcmp(a, b) == 0;
-}
-
-QString str(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 QByteArray bytes(const QString& s)
 {

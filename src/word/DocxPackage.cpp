@@ -84,12 +84,6 @@ const char* namespaceOf(pugi::xml_node element)
     return "";
 }
 
-const char* localName(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
 // Brings a relationship or content-type part written with a namespace prefix
 // (`<pr:Relationships xmlns:pr="...">`) into the usual form with a default namespace, so that it is
 // read and extended like any other. Elements of other namespaces are no part of it and are dropped.
@@ -112,9 +106,9 @@ void normalizePackageXml(pugi::xml_document& doc, const char* ns)
         root.remove_child(c);
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_element)
-            c.set_name(localName(c.name()));
+            c.set_name(XmlNamespaces::localName(c.name()));
     }
-    root.set_name(localName(root.name()));
+    root.set_name(XmlNamespaces::localName(root.name()));
     pugi::xml_attribute xmlns = root.attribute("xmlns");
     if (!xmlns)
         xmlns = root.prepend_attribute("xmlns");

@@ -5,6 +5,7 @@
 #include "word/OoxmlNames.h"
 #include "word/TextExtractor.h"
 #include "word/WordError.h"
+#include "word/XmlIo.h"
 #include "word/XmlWalk.h"
 
 #include <QHash>
@@ -17,16 +18,6 @@
 namespace korvo::word {
 
 namespace {
-
-bool is(pugi::xml_node n, const char* name)
-{
-    return std::strcmp(n.name(), name) == 0;
-}
-
-QString str(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 bool onOff(pugi::xml_node n)
 {

@@ -2,6 +2,7 @@
 
 #include "word/BodyUnits.h"
 #include "word/DocxPackage.h"
+#include "word/XmlIo.h"
 #include "word/XmlTree.h"
 
 #include <cstring>
@@ -10,11 +11,6 @@
 namespace korvo::word {
 
 namespace {
-
-bool is(pugi::xml_node n, const char* name)
-{
-    return std::strcmp(n.name(), name) == 0;
-}
 
 pugi::xml_node previousBlock(pugi::xml_node n)
 {

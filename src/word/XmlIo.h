@@ -6,6 +6,7 @@
 #include <QString>
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <memory>
 
 namespace korvo::word {
@@ -32,5 +33,23 @@ public:
     // A fresh document with the standard declaration.
     static std::unique_ptr<pugi::xml_document> create();
 };
+
+// pugixml hands out names and text as UTF-8.
+inline QString str(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Whether an element has exactly this qualified name.
+inline bool is(pugi::xml_node node, const char* qualifiedName)
+{
+    return std::strcmp(node.name(), qualifiedName) == 0;
+}
+
+// Whether two names are the same.
+inline bool is(const char* name, const char* other)
+{
+    return std::strcmp(name, other) == 0;
+}
 
 } // namespace korvo::word

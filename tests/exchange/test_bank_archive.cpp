@@ -3,6 +3,7 @@
 // apart; hostile archives write nothing; and korvoctl's export-bank and import-bank.
 #include "TestDatabase.h"
 
+#include "RandomBytes.h"
 #include "app/PasswordHasher.h"
 #include "archive/TBackupFile.h"
 #include "db/CourseStore.h"
@@ -33,15 +34,6 @@ namespace Texts = korvo::exchange::BankArchiveTexts;
 using TableFile::Type;
 
 namespace {
-
-QByteArray randomBytes(qsizetype size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(rng() & 0xFF);
-    return bytes;
-}
 
 // A stored document: a DOCX package that carries payload as a picture part.
 QByteArray documentWith(const QByteArray& payload)
@@ -163,11 +155,11 @@ protected:
                                      false,
                                      false,
                                      4,
-                                     documentWith(randomBytes(documentSize, seed)),
-                                     documentWith(randomBytes(documentSize / 3, seed + 1)),
+                                     documentWith(korvo::test::randomBytes(documentSize, seed)),
+                                     documentWith(korvo::test::randomBytes(documentSize / 3, seed + 1)),
                                      QStringLiteral("题目") + text,
                                      QVariant(QMetaType(QMetaType::QByteArray)),
-                                     randomBytes(5000, seed + 2),
+                                     korvo::test::randomBytes(5000, seed + 2),
                                      QStringLiteral("纯文本 ") + text,
                                      QStringLiteral("答案 ") + text};
         QVariantList all = {mulu, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))};
@@ -614,7 +606,7 @@ TEST_P(BankArchiveTest, HostileArchivesWriteNothing)
         QByteArray archive;
         BankArchiveImport::Result result;
     } cases[] = {
-        {"not an archive", randomBytes(5000, 7), BankArchiveImport::Result::WrongFile},
+        {"not an archive", korvo::test::randomBytes(5000, 7), BankArchiveImport::Result::WrongFile},
         {"empty file", QByteArray(), BankArchiveImport::Result::WrongFile},
         {"another title", pack({{"zel.bck", questions}, {"zelmulu.bck", goodCatalogues}}, "backup"),
          BankArchiveImport::Result::WrongFile},
@@ -803,7 +795,7 @@ TEST_P(BankCommandsTest, ExportAndImportWithTheirExitCodes)
 
     // Stopped on a message: exit 1, the message on standard output, the reason on standard error.
     const QString junk = archivePath(QStringLiteral("junk.bck"));
-    writeFile(junk, randomBytes(100, 3));
+    writeFile(junk, korvo::test::randomBytes(100, 3));
     r = run({"import-bank", "--db", url, "--course", course, junk});
     EXPECT_EQ(r.code, 1);
     // The archive's own error, then the import's message.

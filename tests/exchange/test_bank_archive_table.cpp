@@ -1,5 +1,6 @@
 // Table files: every type round trip (NULLs, empty and large values, through a sequential device too),
 // and files from outside that are cut short, damaged or lie about their lengths.
+#include "RandomBytes.h"
 #include "exchange/TableFile.h"
 #include "exchange/TableFileError.h"
 #include "exchange/TableFileReader.h"
@@ -17,15 +18,6 @@ using TableFile::Type;
 
 namespace {
 
-QByteArray randomBytes(qsizetype size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(rng() & 0xFF);
-    return bytes;
-}
-
 const QList<TableFile::Column> AllTypes = {
     {QStringLiteral("ST_ID"), Type::Int},  {QStringLiteral("FENZHI"), Type::Double},
     {QStringLiteral("A"), Type::Bool},     {QStringLiteral("NrText"), Type::Text},
@@ -35,10 +27,11 @@ QList<QVariantList> sampleRows()
 {
     const QDateTime t(QDate(2024, 5, 21), QTime(9, 30, 15, 123));
     return {
-        {qlonglong(1), 2.5, true, QStringLiteral("电工基础 ✓"), randomBytes(300 * 1024, 1), t},
+        {qlonglong(1), 2.5, true, QStringLiteral("电工基础 ✓"), korvo::test::randomBytes(300 * 1024, 1), t},
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
         {qlonglong(-9223372036854775807LL), -0.125, false, QString(""), QByteArray(), t.addYears(-60)},
-        {qlonglong(3), 1e300, true, QString::fromUtf8("a\0b", 3), randomBytes(1500 * 1024, 2), t.addDays(1)},
+        {qlonglong(3), 1e300, true, QString::fromUtf8("a\0b", 3), korvo::test::randomBytes(1500 * 1024, 2),
+         t.addDays(1)},
     };
 }
 

@@ -5,7 +5,7 @@
 
 using namespace korvo;
 using Store = paperbank::PaperCatalogueStore;
-using Outcome = Store::Outcome;
+using CatalogueOutcome = Store::Outcome;
 
 namespace {
 
@@ -41,17 +41,18 @@ protected:
 TEST_P(PaperCatalogueTest, NewFoldersAndTheRuleThatAFolderHoldsPapersOrSubFolders)
 {
     const Store::Created root = store().newRoot(QStringLiteral("期末"));
-    ASSERT_EQ(root.outcome, Outcome::Done);
+    ASSERT_EQ(root.outcome, CatalogueOutcome::Done);
     EXPECT_EQ(parentOf(root.rec.MuluId), 0);
 
     const Store::Created sub = store().newSubFolder(root.rec.MuluId, QStringLiteral("A卷"));
-    ASSERT_EQ(sub.outcome, Outcome::Done);
+    ASSERT_EQ(sub.outcome, CatalogueOutcome::Done);
     EXPECT_TRUE(child(root.rec.MuluId));
     EXPECT_EQ(parentOf(sub.rec.MuluId), root.rec.MuluId);
 
     bank->addPaper(sub.rec.MuluId, QStringLiteral("试卷"));
-    EXPECT_EQ(store().newSubFolder(sub.rec.MuluId, QStringLiteral("x")).outcome, Outcome::HoldsPapers);
-    EXPECT_EQ(store().newSubFolder(99999, QStringLiteral("x")).outcome, Outcome::FolderMissing);
+    EXPECT_EQ(store().newSubFolder(sub.rec.MuluId, QStringLiteral("x")).outcome,
+              CatalogueOutcome::HoldsPapers);
+    EXPECT_EQ(store().newSubFolder(99999, QStringLiteral("x")).outcome, CatalogueOutcome::FolderMissing);
     EXPECT_TRUE(store().holdsPapers(sub.rec.MuluId));
     EXPECT_TRUE(store().hasSubFolders(root.rec.MuluId));
     EXPECT_FALSE(store().hasSubFolders(sub.rec.MuluId));
@@ -75,7 +76,7 @@ TEST_P(PaperCatalogueTest, DeletingASubtreeTakesItsPapersAndTheirLinks)
     bank->addLink(kept, st, qFolder);
 
     const Store::Deleted deleted = store().deleteSubtree(a);
-    ASSERT_EQ(deleted.outcome, Outcome::Done);
+    ASSERT_EQ(deleted.outcome, CatalogueOutcome::Done);
     EXPECT_EQ(deleted.folders, 2);
     EXPECT_EQ(deleted.papers, 1);
     EXPECT_TRUE(deleted.parentHasChildren); // "other" is still there
@@ -86,7 +87,7 @@ TEST_P(PaperCatalogueTest, DeletingASubtreeTakesItsPapersAndTheirLinks)
 
     EXPECT_FALSE(store().deleteSubtree(other).parentHasChildren);
     EXPECT_FALSE(child(root));
-    EXPECT_EQ(store().deleteSubtree(other).outcome, Outcome::FolderMissing);
+    EXPECT_EQ(store().deleteSubtree(other).outcome, CatalogueOutcome::FolderMissing);
 }
 
 TEST_P(PaperCatalogueTest, AFolderWithAPublishedPaperIsNotDeleted)
@@ -97,7 +98,7 @@ TEST_P(PaperCatalogueTest, AFolderWithAPublishedPaperIsNotDeleted)
     bank->publish(paper);
 
     const Store::Deleted deleted = store().deleteSubtree(root);
-    EXPECT_EQ(deleted.outcome, Outcome::Published);
+    EXPECT_EQ(deleted.outcome, CatalogueOutcome::Published);
     EXPECT_EQ(deleted.publishedPaper, paper);
     EXPECT_EQ(bank->count(bank->folders), 2);
     EXPECT_EQ(bank->count(bank->papers), 1);
@@ -113,16 +114,16 @@ TEST_P(PaperCatalogueTest, MovingFolders)
     bank->addPaper(withPapers, QStringLiteral("x"));
 
     // Onto itself or its own descendant: nothing changes.
-    EXPECT_EQ(store().moveFolder(a, a).outcome, Outcome::Refused);
-    EXPECT_EQ(store().moveFolder(a, b).outcome, Outcome::Refused);
-    EXPECT_EQ(store().moveFolder(r1, b).outcome, Outcome::Refused);
+    EXPECT_EQ(store().moveFolder(a, a).outcome, CatalogueOutcome::Refused);
+    EXPECT_EQ(store().moveFolder(a, b).outcome, CatalogueOutcome::Refused);
+    EXPECT_EQ(store().moveFolder(r1, b).outcome, CatalogueOutcome::Refused);
     EXPECT_EQ(parentOf(a), r1);
     // A folder with papers takes no sub-folder, also by dragging.
-    EXPECT_EQ(store().moveFolder(a, withPapers).outcome, Outcome::HoldsPapers);
-    EXPECT_EQ(store().moveFolder(a, 99999).outcome, Outcome::FolderMissing);
+    EXPECT_EQ(store().moveFolder(a, withPapers).outcome, CatalogueOutcome::HoldsPapers);
+    EXPECT_EQ(store().moveFolder(a, 99999).outcome, CatalogueOutcome::FolderMissing);
 
     const Store::Moved moved = store().moveFolder(a, r2);
-    ASSERT_EQ(moved.outcome, Outcome::Done);
+    ASSERT_EQ(moved.outcome, CatalogueOutcome::Done);
     EXPECT_EQ(moved.oldParentId, r1);
     EXPECT_FALSE(moved.oldParentHasChildren);
     EXPECT_EQ(parentOf(a), r2);

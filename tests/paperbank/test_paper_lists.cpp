@@ -12,7 +12,7 @@
 using namespace korvo;
 using paperbank::ShortcutLists;
 using List = ShortcutLists::List;
-using Outcome = ShortcutLists::Outcome;
+using ListOutcome = ShortcutLists::Outcome;
 
 namespace {
 
@@ -37,10 +37,10 @@ TEST_P(PaperListsTest, PublishingOnceOnlyComposedPapersAndClearingEveryCourse)
     ShortcutLists lists(db(), bank->course);
 
     for (List list : {List::Formal, List::Practice}) {
-        EXPECT_EQ(lists.add(list, paper), Outcome::Done);
-        EXPECT_EQ(lists.add(list, paper), Outcome::AlreadyListed);
-        EXPECT_EQ(lists.add(list, hand), Outcome::HandEntered);
-        EXPECT_EQ(lists.add(list, 99999), Outcome::PaperMissing);
+        EXPECT_EQ(lists.add(list, paper), ListOutcome::Done);
+        EXPECT_EQ(lists.add(list, paper), ListOutcome::AlreadyListed);
+        EXPECT_EQ(lists.add(list, hand), ListOutcome::HandEntered);
+        EXPECT_EQ(lists.add(list, 99999), ListOutcome::PaperMissing);
         EXPECT_TRUE(lists.contains(list, paper));
         EXPECT_FALSE(lists.contains(list, hand));
     }

@@ -14,7 +14,7 @@ using namespace korvo;
 using paperbank::PaperQuestion;
 using paperbank::PaperStore;
 using paperbank::ReuseMarks;
-using Outcome = PaperStore::Outcome;
+using StoreOutcome = PaperStore::Outcome;
 
 namespace {
 
@@ -61,7 +61,7 @@ protected:
         p.folderId = folder;
         p.name = name;
         const PaperStore::Result r = store().createPaper(p);
-        EXPECT_EQ(r.outcome, Outcome::Done);
+        EXPECT_EQ(r.outcome, StoreOutcome::Done);
         return r.paper.id;
     }
     // Makes the database refuse the link of question stId (a trigger on the link table).
@@ -94,7 +94,7 @@ TEST_P(PaperStoreTest, ANewPaperGoesOnlyIntoAFolderWithoutSubFolders)
     p.name = QStringLiteral("卷");
     p.folderId = folder;
     const PaperStore::Result made = store().createPaper(p);
-    ASSERT_EQ(made.outcome, Outcome::Done);
+    ASSERT_EQ(made.outcome, StoreOutcome::Done);
     EXPECT_EQ(made.paper.name, QStringLiteral("卷"));
     EXPECT_TRUE(made.paper.composed);
     EXPECT_EQ(made.paper.total, 0);
@@ -102,9 +102,9 @@ TEST_P(PaperStoreTest, ANewPaperGoesOnlyIntoAFolderWithoutSubFolders)
     EXPECT_TRUE(made.paper.modifyTime.isValid());
 
     bank->addFolder(QStringLiteral("sub"), folder);
-    EXPECT_EQ(store().createPaper(p).outcome, Outcome::HasSubFolders);
+    EXPECT_EQ(store().createPaper(p).outcome, StoreOutcome::HasSubFolders);
     p.folderId = 99999;
-    EXPECT_EQ(store().createPaper(p).outcome, Outcome::FolderMissing);
+    EXPECT_EQ(store().createPaper(p).outcome, StoreOutcome::FolderMissing);
     EXPECT_EQ(bank->count(bank->papers), 1);
 }
 
@@ -114,7 +114,7 @@ TEST_P(PaperStoreTest, SavingWritesLinksInOrderWithTotalsAndCountsEverySave)
     QList<PaperQuestion> list = {question(1, 2), question(4, 2.5), question(3, 10)};
     list[1].fenzhi = 7.5; // the paper's own score
     const PaperStore::Result saved = store().saveQuestions(paper, list, ReuseMarks::countEverySave());
-    ASSERT_EQ(saved.outcome, Outcome::Done);
+    ASSERT_EQ(saved.outcome, StoreOutcome::Done);
     EXPECT_EQ(bank->linkIds(paper), idsOf(list));
     EXPECT_DOUBLE_EQ(saved.paper.total, 19.5);
     EXPECT_EQ(saved.paper.questionCount, 3);
@@ -130,13 +130,13 @@ TEST_P(PaperStoreTest, SavingWritesLinksInOrderWithTotalsAndCountsEverySave)
               5);
 
     // Every save counts again for every question.
-    ASSERT_EQ(store().saveQuestions(paper, list, ReuseMarks::countEverySave()).outcome, Outcome::Done);
+    ASSERT_EQ(store().saveQuestions(paper, list, ReuseMarks::countEverySave()).outcome, StoreOutcome::Done);
     for (const PaperQuestion& q : list)
         EXPECT_EQ(bank->zjtimes(q.stId), 2);
     EXPECT_EQ(bank->linkIds(paper), idsOf(list));
 
     // Automatic composition leaves the counts alone.
-    ASSERT_EQ(store().saveQuestions(paper, list.mid(0, 1), ReuseMarks::none()).outcome, Outcome::Done);
+    ASSERT_EQ(store().saveQuestions(paper, list.mid(0, 1), ReuseMarks::none()).outcome, StoreOutcome::Done);
     EXPECT_EQ(bank->zjtimes(list[0].stId), 2);
     EXPECT_EQ(bank->linkIds(paper), QList<int>{list[0].stId});
     EXPECT_TRUE(bank->paperValue(paper, QStringLiteral("StandOrNot")).toBool());
@@ -147,7 +147,7 @@ TEST_P(PaperStoreTest, AnEmptyPaperSavesAsStandardWithTotalZero)
     const int paper = newPaper();
     bank->addLink(paper, question().stId, qLeaf);
     const PaperStore::Result saved = store().saveQuestions(paper, {}, ReuseMarks::countEverySave());
-    ASSERT_EQ(saved.outcome, Outcome::Done);
+    ASSERT_EQ(saved.outcome, StoreOutcome::Done);
     EXPECT_EQ(saved.paper.total, 0);
     EXPECT_EQ(saved.paper.questionCount, 0);
     EXPECT_TRUE(saved.paper.standard);
@@ -159,7 +159,7 @@ TEST_P(PaperStoreTest, AFailedLinkLeavesThePaperAndTheCountsAsTheyWere)
 {
     const int paper = newPaper();
     const QList<PaperQuestion> before = questions(3);
-    ASSERT_EQ(store().saveQuestions(paper, before, ReuseMarks::countEverySave()).outcome, Outcome::Done);
+    ASSERT_EQ(store().saveQuestions(paper, before, ReuseMarks::countEverySave()).outcome, StoreOutcome::Done);
     const QVariant total = bank->paperValue(paper, QStringLiteral("FENZHI"));
     const QVariant time = bank->paperValue(paper, QStringLiteral("Modifytime"));
 
@@ -207,7 +207,7 @@ TEST_P(PaperStoreTest, AFailingReuseHookRollsTheWholeSaveBack)
         });
     QList<PaperQuestion> chosen = list;
     chosen[0].linkZjtimes = 4;
-    ASSERT_EQ(store().saveQuestions(paper, chosen, strategy).outcome, Outcome::Done);
+    ASSERT_EQ(store().saveQuestions(paper, chosen, strategy).outcome, StoreOutcome::Done);
     EXPECT_EQ(bank->questionValue(list[1].stId, QStringLiteral("USED")).toInt(), 2);
     EXPECT_EQ(bank->zjtimes(list[1].stId), 1);
     EXPECT_EQ(
@@ -222,24 +222,25 @@ TEST_P(PaperStoreTest, SavingIsRefusedForMissingQuestionsHandEnteredPapersAndDup
     const int paper = newPaper();
     const QList<PaperQuestion> list = questions(3);
     ASSERT_EQ(store().saveQuestions(paper, list.mid(0, 1), ReuseMarks::countEverySave()).outcome,
-              Outcome::Done);
+              StoreOutcome::Done);
     db().exec(QStringLiteral("DELETE FROM ") + bank->stid + QStringLiteral(" WHERE ST_ID = ?"),
               {list[2].stId});
 
     const PaperStore::Result missing = store().saveQuestions(paper, list, ReuseMarks::countEverySave());
-    EXPECT_EQ(missing.outcome, Outcome::QuestionMissing);
+    EXPECT_EQ(missing.outcome, StoreOutcome::QuestionMissing);
     EXPECT_EQ(missing.questionId, list[2].stId);
     EXPECT_EQ(bank->linkIds(paper), QList<int>{list[0].stId});
     EXPECT_EQ(bank->zjtimes(list[1].stId), 0);
 
     const PaperStore::Result twice =
         store().saveQuestions(paper, {list[0], list[1], list[0]}, ReuseMarks::countEverySave());
-    EXPECT_EQ(twice.outcome, Outcome::DuplicateQuestion);
+    EXPECT_EQ(twice.outcome, StoreOutcome::DuplicateQuestion);
     EXPECT_EQ(twice.questionId, list[0].stId);
 
     const int hand = bank->addPaper(folder, QStringLiteral("手工"), false);
-    EXPECT_EQ(store().saveQuestions(hand, list.mid(0, 1), ReuseMarks::none()).outcome, Outcome::HandEntered);
-    EXPECT_EQ(store().saveQuestions(99999, {}, ReuseMarks::none()).outcome, Outcome::PaperMissing);
+    EXPECT_EQ(store().saveQuestions(hand, list.mid(0, 1), ReuseMarks::none()).outcome,
+              StoreOutcome::HandEntered);
+    EXPECT_EQ(store().saveQuestions(99999, {}, ReuseMarks::none()).outcome, StoreOutcome::PaperMissing);
     EXPECT_EQ(bank->zjtimes(list[0].stId), 1);
 }
 
@@ -253,8 +254,8 @@ TEST_P(PaperStoreTest, TwoSavesOfOnePaperAtOnceLeaveTheLaterListWhole)
     std::atomic<bool> firstInside{false};
     std::atomic<bool> secondDone{false};
     std::atomic<bool> secondFinishedEarly{false};
-    Outcome firstOutcome = Outcome::PaperMissing;
-    Outcome secondOutcome = Outcome::PaperMissing;
+    StoreOutcome firstOutcome = StoreOutcome::PaperMissing;
+    StoreOutcome secondOutcome = StoreOutcome::PaperMissing;
     std::string firstError, secondError;
 
     std::thread a([&] {
@@ -286,8 +287,8 @@ TEST_P(PaperStoreTest, TwoSavesOfOnePaperAtOnceLeaveTheLaterListWhole)
     a.join();
     b.join();
 
-    EXPECT_EQ(firstOutcome, Outcome::Done) << firstError;
-    EXPECT_EQ(secondOutcome, Outcome::Done) << secondError;
+    EXPECT_EQ(firstOutcome, StoreOutcome::Done) << firstError;
+    EXPECT_EQ(secondOutcome, StoreOutcome::Done) << secondError;
     EXPECT_FALSE(secondFinishedEarly) << "the second save did not wait for the first";
     EXPECT_EQ(bank->linkIds(paper), idsOf(second));
     EXPECT_EQ(bank->paperValue(paper, QStringLiteral("TiCount")).toInt(), 20);
@@ -298,7 +299,7 @@ TEST_P(PaperStoreTest, LinksShowTheChangedMarkAndTheFolderPath)
 {
     const int paper = newPaper();
     const QList<PaperQuestion> list = questions(3);
-    ASSERT_EQ(store().saveQuestions(paper, list, ReuseMarks::countEverySave()).outcome, Outcome::Done);
+    ASSERT_EQ(store().saveQuestions(paper, list, ReuseMarks::countEverySave()).outcome, StoreOutcome::Done);
     db().exec(QStringLiteral("UPDATE ") + bank->stid + QStringLiteral(" SET MODIFYTIME = ? WHERE ST_ID = ?"),
               {QDateTime(QDate(2023, 1, 1), QTime(8, 0)), list[1].stId});
     db().exec(QStringLiteral("DELETE FROM ") + bank->stid + QStringLiteral(" WHERE ST_ID = ?"),
@@ -317,19 +318,19 @@ TEST_P(PaperStoreTest, CopyRenameFindMoveAndDelete)
 {
     const int paper = newPaper(QStringLiteral("期末A卷"));
     const QList<PaperQuestion> list = questions(2);
-    ASSERT_EQ(store().saveQuestions(paper, list, ReuseMarks::countEverySave()).outcome, Outcome::Done);
+    ASSERT_EQ(store().saveQuestions(paper, list, ReuseMarks::countEverySave()).outcome, StoreOutcome::Done);
     db().exec(QStringLiteral("UPDATE ") + bank->papers + QStringLiteral(" SET SJ_NR = ? WHERE SJ_ID = ?"),
               {QByteArray("docx"), paper});
 
     const PaperStore::Result copy = store().copy(paper, QStringLiteral("期末B卷"));
-    ASSERT_EQ(copy.outcome, Outcome::Done);
+    ASSERT_EQ(copy.outcome, StoreOutcome::Done);
     EXPECT_NE(copy.paper.id, paper);
     EXPECT_EQ(copy.paper.folderId, folder);
     EXPECT_EQ(copy.paper.questionCount, 2);
     EXPECT_EQ(bank->linkIds(copy.paper.id), idsOf(list));
     EXPECT_EQ(bank->paperValue(copy.paper.id, QStringLiteral("SJ_NR")).toByteArray(), QByteArray("docx"));
     EXPECT_EQ(bank->count(bank->links, QStringLiteral("ZJTIMES <> 0")), 0);
-    EXPECT_EQ(store().copy(99999, QStringLiteral("x")).outcome, Outcome::PaperMissing);
+    EXPECT_EQ(store().copy(99999, QStringLiteral("x")).outcome, StoreOutcome::PaperMissing);
 
     ASSERT_TRUE(store().rename(copy.paper.id, QStringLiteral("期末C卷 50%")));
     EXPECT_FALSE(store().rename(99999, QStringLiteral("x")));
@@ -341,9 +342,9 @@ TEST_P(PaperStoreTest, CopyRenameFindMoveAndDelete)
     const int target = bank->addFolder(QStringLiteral("补考"));
     const int parent = bank->addFolder(QStringLiteral("有子目录"));
     bank->addFolder(QStringLiteral("子"), parent);
-    EXPECT_EQ(store().movePapers({paper}, parent).outcome, Outcome::HasSubFolders);
+    EXPECT_EQ(store().movePapers({paper}, parent).outcome, StoreOutcome::HasSubFolders);
     const PaperStore::Moved moved = store().movePapers({paper, 99999, copy.paper.id}, target);
-    EXPECT_EQ(moved.outcome, Outcome::PaperMissing);
+    EXPECT_EQ(moved.outcome, StoreOutcome::PaperMissing);
     EXPECT_EQ(moved.moved, QList<int>{paper});
     EXPECT_EQ(moved.missingPaper, 99999);
     EXPECT_EQ(store().listFolder(target).size(), 1);
@@ -351,10 +352,10 @@ TEST_P(PaperStoreTest, CopyRenameFindMoveAndDelete)
 
     bank->publish(paper);
     EXPECT_TRUE(store().isPublished(paper));
-    EXPECT_EQ(store().deletePaper(paper), Outcome::Published);
-    EXPECT_EQ(store().deletePaper(copy.paper.id), Outcome::Done);
+    EXPECT_EQ(store().deletePaper(paper), StoreOutcome::Published);
+    EXPECT_EQ(store().deletePaper(copy.paper.id), StoreOutcome::Done);
     EXPECT_TRUE(bank->linkIds(copy.paper.id).isEmpty());
-    EXPECT_EQ(store().deletePaper(copy.paper.id), Outcome::PaperMissing);
+    EXPECT_EQ(store().deletePaper(copy.paper.id), StoreOutcome::PaperMissing);
     EXPECT_EQ(bank->linkIds(paper), idsOf(list));
 }
 
@@ -369,7 +370,7 @@ TEST_P(PaperStoreTest, HandEnteredPapersKeepTheirDocumentsAndTypedValues)
     p.totalTime = 90;
     p.content = QByteArray("nr");
     const PaperStore::Result made = store().createPaper(p);
-    ASSERT_EQ(made.outcome, Outcome::Done);
+    ASSERT_EQ(made.outcome, StoreOutcome::Done);
     EXPECT_EQ(made.paper.mark(), QStringLiteral("★"));
     EXPECT_EQ(made.paper.total, 100);
     EXPECT_EQ(store().documents(made.paper.id)->content, QByteArray("nr"));
@@ -377,22 +378,22 @@ TEST_P(PaperStoreTest, HandEnteredPapersKeepTheirDocumentsAndTypedValues)
 
     // Saving the (empty) question list of a hand-entered paper would wipe its typed total: refused.
     EXPECT_EQ(store().saveQuestions(made.paper.id, {}, ReuseMarks::countEverySave()).outcome,
-              Outcome::HandEntered);
+              StoreOutcome::HandEntered);
     EXPECT_EQ(bank->paperValue(made.paper.id, QStringLiteral("FENZHI")).toDouble(), 100);
 
     const PaperStore::Documents docs{QByteArray("a"), QByteArray("b"), QByteArray("c")};
-    ASSERT_EQ(store().writeDocuments(made.paper.id, docs), Outcome::Done);
+    ASSERT_EQ(store().writeDocuments(made.paper.id, docs), StoreOutcome::Done);
     EXPECT_EQ(store().documents(made.paper.id)->combined, QByteArray("c"));
     EXPECT_EQ(store().read(made.paper.id)->name, QStringLiteral("手工卷"));
     ASSERT_EQ(store().writeDocuments(made.paper.id, docs,
                                      PaperStore::HandEnteredValues{QStringLiteral("改名"), 120, 30, 100, 0}),
-              Outcome::Done);
+              StoreOutcome::Done);
     const paperbank::PaperRecord r = store().read(made.paper.id).value();
     EXPECT_EQ(r.name, QStringLiteral("改名"));
     EXPECT_EQ(r.total, 120);
     EXPECT_EQ(r.questionCount, 30);
     EXPECT_FALSE(r.changed);
-    EXPECT_EQ(store().writeDocuments(99999, docs), Outcome::PaperMissing);
+    EXPECT_EQ(store().writeDocuments(99999, docs), StoreOutcome::PaperMissing);
     EXPECT_FALSE(store().documents(99999));
 }
 

@@ -25,7 +25,8 @@ struct BankArguments
 };
 
 // "--name value" options and exactly one archive file.
-BankArguments parseArguments(const QStringList& args, const QStringList& names, const QStringList& required)
+BankArguments parseBankArguments(const QStringList& args, const QStringList& names,
+                                 const QStringList& required)
 {
     const NamedArguments parsed =
         parseNamedArguments(args, names, required, QStringLiteral("name exactly one archive file"));
@@ -94,7 +95,7 @@ int importBank(const BankArguments& a, QTextStream& out, QTextStream& err)
 int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     return runCommand(QStringLiteral("export-bank"), err, [&] {
-        const BankArguments a = parseArguments(
+        const BankArguments a = parseBankArguments(
             args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")},
             {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("catalogue")});
         return exportBank(a, out, err);
@@ -104,9 +105,9 @@ int cmdExportBank(const QStringList& args, QTextStream& out, QTextStream& err)
 int cmdImportBank(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     return runCommand(QStringLiteral("import-bank"), err, [&] {
-        const BankArguments a =
-            parseArguments(args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("account")},
-                           {QStringLiteral("db"), QStringLiteral("course")});
+        const BankArguments a = parseBankArguments(
+            args, {QStringLiteral("db"), QStringLiteral("course"), QStringLiteral("account")},
+            {QStringLiteral("db"), QStringLiteral("course")});
         return importBank(a, out, err);
     });
 }

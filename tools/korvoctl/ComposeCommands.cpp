@@ -27,7 +27,7 @@ struct ComposeArguments
     double timeLimit = paperbank::ExactComposer::DefaultTimeLimitSeconds;
 };
 
-ComposeArguments parseArguments(const QStringList& args)
+ComposeArguments parseComposeArguments(const QStringList& args)
 {
     const QStringList valued = {QStringLiteral("db"),       QStringLiteral("course"),
                                 QStringLiteral("strategy"), QStringLiteral("catalogue"),
@@ -163,7 +163,7 @@ void addDemoComposition(db::Database& db, int courseId, QTextStream& out)
 int cmdCompose(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     return runCommand(QStringLiteral("compose"), err,
-                      [&] { return compose(parseArguments(args), out, err); });
+                      [&] { return compose(parseComposeArguments(args), out, err); });
 }
 
 } // namespace korvo::ctl

@@ -27,7 +27,7 @@ struct ImportArguments
     QString file;
 };
 
-ImportArguments parseArguments(const QStringList& args)
+ImportArguments parseImportArguments(const QStringList& args)
 {
     const NamedArguments parsed =
         parseNamedArguments(args,
@@ -88,7 +88,8 @@ int importWord(const ImportArguments& a, QTextStream& out, QTextStream& err)
 
 int cmdImportWord(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    return runCommand(QStringLiteral("import-word"), err, [&] { return importWord(parseArguments(args), out, err); });
+    return runCommand(QStringLiteral("import-word"), err,
+                      [&] { return importWord(parseImportArguments(args), out, err); });
 }
 
 } // namespace korvo::ctl

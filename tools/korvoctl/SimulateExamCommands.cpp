@@ -24,7 +24,7 @@ struct SimulateArguments
     bool handInTwice = false;
 };
 
-SimulateArguments parseArguments(const QStringList& args)
+SimulateArguments parseSimulationArguments(const QStringList& args)
 {
     const QStringList names = {QStringLiteral("db"),      QStringLiteral("course"),
                                QStringLiteral("paper"),   QStringLiteral("candidates"),
@@ -132,7 +132,7 @@ int simulate(const SimulateArguments& a, QTextStream& out, QTextStream& err)
 int cmdSimulateExam(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     return runCommand(QStringLiteral("simulate-exam"), err,
-                      [&] { return simulate(parseArguments(args), out, err); });
+                      [&] { return simulate(parseSimulationArguments(args), out, err); });
 }
 
 } // namespace korvo::ctl

@@ -28,7 +28,7 @@ struct TypesetArguments
     QString settings;
 };
 
-TypesetArguments parseArguments(const QStringList& args)
+TypesetArguments parseTypesetArguments(const QStringList& args)
 {
     const QHash<QString, QString> values = parseOptions(
         args,
@@ -94,7 +94,7 @@ int typeset(const TypesetArguments& a, QTextStream& out, QTextStream& err)
 int cmdTypeset(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     return runCommand(QStringLiteral("typeset"), err,
-                      [&] { return typeset(parseArguments(args), out, err); });
+                      [&] { return typeset(parseTypesetArguments(args), out, err); });
 }
 
 } // namespace korvo::ctl

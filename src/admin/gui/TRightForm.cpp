@@ -8,6 +8,7 @@
 #include "admin/gui/AdminHooks.h"
 #include "admin/gui/BackupCommand.h"
 #include "admin/gui/DepartmentTreeWidget.h"
+#include "admin/gui/OutcomeMessage.h"
 #include "admin/gui/TAppendUserForm.h"
 #include "admin/gui/TFindUserForm.h"
 #include "admin/gui/TSetCourseForm.h"
@@ -52,14 +53,6 @@ enum Column
     Specialist,
     ColumnCount
 };
-
-void say(const AdminOutcome& o)
-{
-    if (o.kind == AdminOutcome::Kind::Refused)
-        ui::remind(o.message);
-    else if (o.kind == AdminOutcome::Kind::Failed)
-        ui::error(o.message);
-}
 
 } // namespace
 
@@ -294,7 +287,7 @@ bool TRightForm::checkChange(int department)
 {
     try {
         const AdminOutcome o = Departments(database(), m_session.UserAccount).checkChange(department);
-        say(o);
+        showOutcome(o);
         return o.isDone();
     } catch (const db::DbError&) {
         ui::remind(Texts::NoDepartmentRight);

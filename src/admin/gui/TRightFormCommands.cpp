@@ -5,6 +5,7 @@
 #include "admin/gui/AdminHooks.h"
 #include "admin/gui/BackupCommand.h"
 #include "admin/gui/DepartmentTreeWidget.h"
+#include "admin/gui/OutcomeMessage.h"
 #include "admin/gui/TAppendUserForm.h"
 #include "admin/gui/TFindUserForm.h"
 #include "admin/gui/TRightForm.h"
@@ -19,14 +20,6 @@
 
 namespace korvo::admin {
 namespace {
-
-void say(const AdminOutcome& o)
-{
-    if (o.kind == AdminOutcome::Kind::Refused)
-        ui::remind(o.message);
-    else if (o.kind == AdminOutcome::Kind::Failed)
-        ui::error(o.message);
-}
 
 const QString NoDepartmentChosen = QStringLiteral("没有选定部门！");
 const QString NoUserToDelete = QStringLiteral("没有选定要删除的用户。");
@@ -75,7 +68,7 @@ void TRightForm::AddUserClick()
     try {
         const AdminOutcome o = Departments(database(), m_session.UserAccount).checkAddUser(department);
         if (!o.isDone()) {
-            say(o);
+            showOutcome(o);
             return;
         }
     } catch (const db::DbError&) {
@@ -113,7 +106,7 @@ void TRightForm::DeleteUserClick()
                                           QStringLiteral("所选中的用户将被删除!是否继续?"),
                                           ui::Buttons::YesNo, ui::Icon::Warning) != ui::Answer::Yes)
         return;
-    say(editor.remove(user->account));
+    showOutcome(editor.remove(user->account));
     listUsers(department);
 }
 
@@ -124,7 +117,7 @@ void TRightForm::NewRootDepartmentClick()
     if (!name)
         return;
     const AdminOutcome o = Departments(database(), m_session.UserAccount).addTop(*name);
-    say(o);
+    showOutcome(o);
     if (o.isDone())
         reloadTree(o.id);
 }
@@ -140,7 +133,7 @@ void TRightForm::NewSubDepartmentClick()
     try {
         const AdminOutcome check = departments.checkAddSub(parent);
         if (!check.isDone()) {
-            say(check);
+            showOutcome(check);
             return;
         }
     } catch (const db::DbError&) {
@@ -152,7 +145,7 @@ void TRightForm::NewSubDepartmentClick()
     if (!name)
         return;
     const AdminOutcome o = departments.addSub(parent, *name);
-    say(o);
+    showOutcome(o);
     if (o.isDone())
         reloadTree(o.id);
 }
@@ -181,7 +174,7 @@ void TRightForm::DeleteDepartmentClick()
     QTreeWidgetItem* item = m_tree->currentItem();
     const int parent = item && item->parent() ? DepartmentTreeWidget::departmentOf(item->parent()) : 0;
     const AdminOutcome o = Departments(database(), m_session.UserAccount).remove(department);
-    say(o);
+    showOutcome(o);
     if (o.isDone())
         reloadTree(parent);
 }

@@ -3,6 +3,7 @@
 #include "admin/AdminTexts.h"
 #include "admin/CourseAdmin.h"
 #include "admin/FormatConversion.h"
+#include "admin/gui/OutcomeMessage.h"
 #include "admin/gui/ProgressWindow.h"
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
@@ -19,14 +20,6 @@ namespace korvo::admin {
 namespace {
 
 const QString ChooseCourse = QStringLiteral("请选择您要操作的课程！");
-
-void say(const AdminOutcome& o)
-{
-    if (o.kind == AdminOutcome::Kind::Refused)
-        ui::remind(o.message);
-    else if (o.kind == AdminOutcome::Kind::Failed)
-        ui::error(o.message);
-}
 
 } // namespace
 
@@ -124,7 +117,7 @@ void TSetCourseForm::AddCourseClick()
     const AdminOutcome o =
         CourseAdmin(app::TDataModule1::instance().connection(), m_session.UserAccount).add(*name);
     setBusy(false);
-    say(o);
+    showOutcome(o);
     refill();
 }
 
@@ -137,8 +130,8 @@ void TSetCourseForm::RenameCourseClick()
                                    m_list->selectedItems().first()->text(1));
     if (!name)
         return;
-    say(CourseAdmin(app::TDataModule1::instance().connection(), m_session.UserAccount)
-            .rename(*course, *name));
+    showOutcome(CourseAdmin(app::TDataModule1::instance().connection(), m_session.UserAccount)
+                    .rename(*course, *name));
     refill();
 }
 
@@ -159,7 +152,7 @@ void TSetCourseForm::DeleteCourseClick()
     if (o.kind == AdminOutcome::Kind::Failed)
         ui::remind(o.message);
     else
-        say(o);
+        showOutcome(o);
     refill();
 }
 
@@ -175,7 +168,7 @@ void TSetCourseForm::FullTextClick()
     if (o.isDone())
         ui::inform(QStringLiteral("全文填充完成。"));
     else
-        say(o);
+        showOutcome(o);
 }
 
 void TSetCourseForm::ConvertClick()

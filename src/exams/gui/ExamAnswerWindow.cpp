@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "exams/ExamSession.h"
+#include "exams/gui/ExamWidgets.h"
 #include "exams/gui/TAnswerForm.h"
 #include "questionbank/MediaNames.h"
 #include "questionbank/gui/TMEDIAForm.h"
@@ -36,13 +37,6 @@ QScrollArea* scrollBox(QWidget* parent, QWidget* inner, const char* name)
     box->setWidgetResizable(true);
     box->setWidget(inner);
     return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
 }
 
 // The system's gradient active caption colour, for the text of answered questions already visited.

@@ -1,6 +1,7 @@
 #include "exams/gui/TOfflineWorkForm.h"
 
 #include "app/SessionState.h"
+#include "exams/gui/ExamWidgets.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -8,10 +9,6 @@
 #include <QTimer>
 
 namespace korvo::exams {
-
-namespace {
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-}
 
 TOfflineWorkForm::TOfflineWorkForm(app::SessionState& session, OfflineStore& store, const OfflineExam& exam,
                                    QWidget* parent)
@@ -50,8 +47,9 @@ void TOfflineWorkForm::FormShow()
 void TOfflineWorkForm::Timer1Timer()
 {
     // Shown only: nothing here depends on the workstation's clock.
-    m_endPanel->setText(QStringLiteral("考试结束时间:") + m_end.toString(TimeFormat));
-    m_nowPanel->setText(QStringLiteral("当前本地时间:") + QDateTime::currentDateTime().toString(TimeFormat));
+    m_endPanel->setText(QStringLiteral("考试结束时间:") + m_end.toString(ListTimeFormat));
+    m_nowPanel->setText(QStringLiteral("当前本地时间:") +
+                        QDateTime::currentDateTime().toString(ListTimeFormat));
 }
 
 void TOfflineWorkForm::saveResult(const CandidateAnswer& answer, CandidateStore::Save result)

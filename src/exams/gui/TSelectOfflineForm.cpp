@@ -2,19 +2,15 @@
 
 #include "app/SessionState.h"
 #include "exams/OfflineTransfer.h"
+#include "exams/gui/ExamWidgets.h"
 #include "exams/gui/TOfflineWorkForm.h"
 #include "ui/DialogService.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
 namespace korvo::exams {
-
-namespace {
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-}
 
 TSelectOfflineForm::TSelectOfflineForm(app::SessionState& session, QWidget* parent)
     : QDialog(parent), m_session(session),
@@ -25,16 +21,9 @@ TSelectOfflineForm::TSelectOfflineForm(app::SessionState& session, QWidget* pare
     setWindowTitle(QStringLiteral("选择本地试卷"));
     resize(640, 360);
 
-    m_grid = new QTableWidget(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setColumnCount(5);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("考试号"), QStringLiteral("试卷名"),
-                                       QStringLiteral("分值"), QStringLiteral("结束时间"),
-                                       QStringLiteral("开始时间")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    m_grid = makeGrid(this, "DBGrid1",
+                      {QStringLiteral("考试号"), QStringLiteral("试卷名"), QStringLiteral("分值"),
+                       QStringLiteral("结束时间"), QStringLiteral("开始时间")});
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_grid, 0, 0, 1, 4);
@@ -48,8 +37,7 @@ TSelectOfflineForm::TSelectOfflineForm(app::SessionState& session, QWidget* pare
                    {"Button3", QStringLiteral("删除"), &TSelectOfflineForm::Button3Click},
                    {"Button4", QStringLiteral("取消"), nullptr}};
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QPushButton(buttons[i].text, this);
-        button->setObjectName(QString::fromLatin1(buttons[i].name));
+        QPushButton* button = makeButton(this, buttons[i].text, buttons[i].name);
         layout->addWidget(button, 1, i);
         if (buttons[i].handler)
             connect(button, &QPushButton::clicked, this, buttons[i].handler);
@@ -81,7 +69,7 @@ void TSelectOfflineForm::FormShow()
     for (int r = 0; r < m_exams.size(); ++r) {
         const OfflineExam& e = m_exams[r];
         const QStringList cells{QString::number(e.examId), e.paperName, QString::number(e.score, 'f', 1),
-                                e.endTime.toString(TimeFormat), e.beginTime.toString(TimeFormat)};
+                                e.endTime.toString(ListTimeFormat), e.beginTime.toString(ListTimeFormat)};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }

@@ -1,4 +1,5 @@
 #include "exams/gui/TWatchForm.h"
+#include "exams/gui/ExamWidgets.h"
 
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
@@ -23,21 +24,6 @@
 namespace korvo::exams {
 
 namespace {
-
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headers)
-{
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setColumnCount(int(headers.size()));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    return grid;
-}
 
 void setRow(QTableWidget* grid, int row, const QStringList& cells)
 {
@@ -229,8 +215,8 @@ void TWatchForm::loadRunningExams()
     for (int r = 0; r < m_running.size(); ++r) {
         const ExamListing& e = m_running[r];
         setRow(m_runningGrid, r,
-               {QString::number(e.examId), e.beginTime.toString(TimeFormat), e.endTime.toString(TimeFormat),
-                e.paperName, number(e.score)});
+               {QString::number(e.examId), e.beginTime.toString(ListTimeFormat),
+                e.endTime.toString(ListTimeFormat), e.paperName, number(e.score)});
     }
     m_runningGrid->clearSelection();
     m_runningGrid->setCurrentCell(-1, -1);

@@ -1,6 +1,7 @@
 #include "exams/gui/TWorkForm.h"
 
 #include "exams/WaitingRoom.h"
+#include "exams/gui/ExamWidgets.h"
 #include "exams/gui/TAnswerForm.h"
 #include "ui/DialogService.h"
 

@@ -3,6 +3,7 @@
 #include "app/SessionState.h"
 #include "app/gui/TWaitMessageForm.h"
 #include "exams/OfflineTransfer.h"
+#include "exams/gui/ExamWidgets.h"
 #include "exams/gui/TWorkForm.h"
 #include "ui/DialogService.h"
 
@@ -19,28 +20,11 @@ namespace korvo::exams {
 
 namespace {
 
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QTableWidget* makeGrid(QWidget* parent, const char* name)
+QTableWidget* makeExamGrid(QWidget* parent, const char* name)
 {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setColumnCount(5);
-    grid->setHorizontalHeaderLabels({QStringLiteral("考试号"), QStringLiteral("开始时间"),
-                                     QStringLiteral("结束时间"), QStringLiteral("试卷名称"),
-                                     QStringLiteral("分值")});
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    return grid;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
+    return makeGrid(parent, name,
+                    {QStringLiteral("考试号"), QStringLiteral("开始时间"), QStringLiteral("结束时间"),
+                     QStringLiteral("试卷名称"), QStringLiteral("分值")});
 }
 
 } // namespace
@@ -54,8 +38,8 @@ TselectkaoshiForm::TselectkaoshiForm(app::SessionState& session, QWidget* parent
     setWindowTitle(QStringLiteral("考试选择"));
     resize(820, 420);
 
-    m_openGrid = makeGrid(this, "DBGrid1");
-    m_runningGrid = makeGrid(this, "DBGrid2");
+    m_openGrid = makeExamGrid(this, "DBGrid1");
+    m_runningGrid = makeExamGrid(this, "DBGrid2");
     QPushButton* login = makeButton(this, QStringLiteral("登录新考试"), "Button2");
     QPushButton* resume = makeButton(this, QStringLiteral("继续参加正在进行的考试"), "Button3");
     QPushButton* offline = makeButton(this, QStringLiteral("下载用于脱机考试"), "Button5");
@@ -113,8 +97,8 @@ void TselectkaoshiForm::fill(QTableWidget* grid, const QList<ExamListing>& exams
     grid->setRowCount(int(exams.size()));
     for (int r = 0; r < exams.size(); ++r) {
         const ExamListing& e = exams[r];
-        const QStringList cells{QString::number(e.examId), e.beginTime.toString(TimeFormat),
-                                e.endTime.toString(TimeFormat), e.paperName,
+        const QStringList cells{QString::number(e.examId), e.beginTime.toString(ListTimeFormat),
+                                e.endTime.toString(ListTimeFormat), e.paperName,
                                 QString::number(e.score, 'f', 1)};
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(r, c, new QTableWidgetItem(cells[c]));

@@ -40,7 +40,7 @@ using questionbank::CatalogueLock;
 
 namespace {
 
-constexpr int ListPaintInterval = 200;
+constexpr int QuestionRowsPerPaint = 200;
 
 QStringList pickingTexts(const questionbank::QuestionListRow& row,
                          const questionbank::CourseParameterNames& names)
@@ -241,7 +241,7 @@ void TSelectStForm::StTreeViewChange(QTreeWidgetItem* item)
         for (int i = 0; i < rows.size(); ++i) {
             m_list->addTopLevelItem(
                 new questionbank::QuestionListItem(pickingTexts(rows[i], m_host.parameterNames())));
-            if ((i + 1) % ListPaintInterval == 0)
+            if ((i + 1) % QuestionRowsPerPaint == 0)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "paperbank/StrategyEditor.h"
+#include "paperbank/gui/ErrorPrompt.h"
 #include "paperbank/gui/TForm1.h"
 #include "paperbank/gui/TsjfwForm.h"
 #include "paperbank/gui/TsjsxForm.h"
@@ -17,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace korvo::paperbank {
-
-namespace {
-
-void errorPrompt(const QString& text)
-{
-    ui::DialogService::instance().message(QStringLiteral("错误提示"), text, ui::Icon::Error);
-}
-
-} // namespace
 
 Tsetupform::Tsetupform(StrategyEditor& editor, QTreeWidget* questionTree, QWidget* parent)
     : QDialog(parent), m_editor(editor), m_questionTree(questionTree)

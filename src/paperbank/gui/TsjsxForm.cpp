@@ -1,4 +1,5 @@
 #include "paperbank/gui/TsjsxForm.h"
+#include "paperbank/gui/ErrorPrompt.h"
 
 #include "db/DbError.h"
 #include "ui/DialogService.h"
@@ -19,11 +20,6 @@ namespace korvo::paperbank {
 namespace {
 
 const char* const KindTitles[] = {"题型", "难度", "知识类型", "级别"};
-
-void errorPrompt(const QString& text)
-{
-    ui::DialogService::instance().message(QStringLiteral("错误提示"), text, ui::Icon::Error);
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "questionbank/gui/QuestionBankActions.h"
 #include "questionbank/gui/QuestionBankHost.h"
 #include "questionbank/gui/TGeneralTongjiForm.h"
+#include "questionbank/gui/TKORVOSYSFormSupport.h"
 #include "questionbank/gui/TMEDIAForm.h"
 #include "questionbank/gui/TNewStCanshuForm.h"
 #include "questionbank/gui/TSetCanshuForm.h"
@@ -24,8 +25,6 @@
 namespace korvo::questionbank {
 
 namespace {
-
-const QString NoModifyRightText = QStringLiteral("没有权限修改该目录！");
 
 // The list row of a question, or nullptr.
 QTreeWidgetItem* listRow(QuestionBankHost& host, int stId)
@@ -85,7 +84,7 @@ void newQuestion(QuestionBankHost& host)
     if (!host.unlockSelectedCatalogue())
         return;
     if (!catalogue->CanAdd) {
-        ui::remind(NoModifyRightText);
+        ui::remind(bankwindow::NoModifyRight);
         return;
     }
     if (catalogue->HasChild) {
@@ -119,7 +118,7 @@ void modifyQuestion(QuestionBankHost& host)
         return;
     }
     if (!catalogue->CanModify) {
-        ui::remind(NoModifyRightText);
+        ui::remind(bankwindow::NoModifyRight);
         return;
     }
     std::optional<QuestionEditorLoader::Loaded> loaded;
@@ -159,7 +158,7 @@ void batchChange(QuestionBankHost& host)
         return;
     }
     if (!catalogue->CanModify) {
-        ui::remind(NoModifyRightText);
+        ui::remind(bankwindow::NoModifyRight);
         return;
     }
     QuestionEditorRecord values;
@@ -203,7 +202,7 @@ void deleteQuestions(QuestionBankHost& host)
         return;
     }
     if (!catalogue->CanModify || !catalogue->CanDelete) {
-        ui::remind(NoModifyRightText);
+        ui::remind(bankwindow::NoModifyRight);
         return;
     }
     if (ui::DialogService::instance().ask(QStringLiteral("警告!"), QuestionDeletion::ConfirmText,

@@ -4,7 +4,6 @@
 #include "app/gui/WindowFactory.h"
 #include "db/Database.h"
 #include "db/TMyRec.h"
-#include "word/gui/DocumentView.h"
 #include "questionbank/QuestionCatalogueRights.h"
 #include "questionbank/QuestionDeletion.h"
 #include "questionbank/QuestionDocuments.h"
@@ -12,8 +11,10 @@
 #include "questionbank/QuestionEditorLoader.h"
 #include "questionbank/SearchStore.h"
 #include "questionbank/SearchThread.h"
+#include "questionbank/gui/TKORVOSYSFormSupport.h"
 #include "questionbank/gui/TSearchFormResults.h"
 #include "ui/DialogService.h"
+#include "word/gui/DocumentView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,6 @@ namespace {
 
 const QString QuestionReadFailedText = QStringLiteral("读入该试题内容失败！该试题可能已经不存在。");
 const QString AnswerReadFailedText = QStringLiteral("读入该试题答案失败！该试题可能已经不存在。");
-const QString NoModifyRightText = QStringLiteral("没有权限修改该目录！");
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* text)
 {
@@ -504,7 +504,7 @@ void TSearchForm::ModifyQuestionItemClick()
     }
     // The result may lie in any catalogue below the start; the edit needs the right on that one.
     if (!rightsOf(loaded->muluId).CanModify) {
-        ui::remind(NoModifyRightText);
+        ui::remind(bankwindow::NoModifyRight);
         return;
     }
     if (!m_links.runEditor) {
@@ -560,7 +560,7 @@ void TSearchForm::DeleteResultItemClick()
     for (int id : ids) {
         const db::TMyRec rights = rightsOf(m_results->at(m_results->rowOf(id)).muluId);
         if (!rights.CanModify || !rights.CanDelete) {
-            ui::remind(NoModifyRightText);
+            ui::remind(bankwindow::NoModifyRight);
             return;
         }
     }

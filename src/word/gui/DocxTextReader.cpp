@@ -28,16 +28,6 @@ namespace {
 
 using Kind = XmlPayload::Kind;
 
-QString str(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-bool is(pugi::xml_node n, const char* name)
-{
-    return std::strcmp(n.name(), name) == 0;
-}
-
 bool hasDescendant(pugi::xml_node n, const char* name)
 {
     return bool(n.find_node([name](pugi::xml_node d) { return is(d, name); }));

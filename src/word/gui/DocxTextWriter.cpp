@@ -29,19 +29,9 @@ namespace korvo::word {
 
 namespace {
 
-QString str(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QByteArray utf8(const QString& s)
 {
     return s.toUtf8();
-}
-
-bool is(pugi::xml_node n, const char* name)
-{
-    return std::strcmp(n.name(), name) == 0;
 }
 
 constexpr unsigned fragmentFlags =

@@ -2,6 +2,7 @@
 
 #include "word/DocxPackage.h"
 #include "word/OoxmlNames.h"
+#include "word/XmlIo.h"
 
 #include <QColor>
 
@@ -10,11 +11,6 @@
 namespace korvo::word {
 
 namespace {
-
-QString str(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 constexpr int maxStyleDepth = 16;
 

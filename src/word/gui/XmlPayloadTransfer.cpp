@@ -13,11 +13,6 @@ namespace korvo::word {
 
 namespace {
 
-QString str(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 template <typename F> void forEachElement(pugi::xml_node node, F&& f)
 {
     XmlWalk::elements(node, f);

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "exams/CandidateConnection.h"
+#include "exams/ExamRows.h"
 
 #include <QSqlError>
 
@@ -207,13 +208,6 @@ const NamedStatement& named(Statement s)
 QVariant nullable(const std::optional<bool>& v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<bool>());
-}
-
-std::optional<bool> optionalBool(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toBool();
 }
 
 // The values of the one-row table of an answer (ANSWER_VALUES); a letter not chosen is Null.

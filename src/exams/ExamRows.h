@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace korvo::exams {
 
@@ -59,6 +60,14 @@ inline QDateTime toDateTime(const QVariant& v)
     if (!t.isValid())
         t = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
     return t;
+}
+
+// A nullable flag column: no value while the candidate has not answered.
+inline std::optional<bool> optionalBool(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toBool();
 }
 
 } // namespace korvo::exams

@@ -1,4 +1,5 @@
 #include "exams/OfflineStore.h"
+#include "exams/ExamRows.h"
 
 #include "app/OfflineTemplates.h"
 #include "db/Database.h"
@@ -16,13 +17,6 @@ const char* const AnswerColumns =
     "STUDENT_SJ_ST_ID, KaoshiSTList_ID, TX, TX_NAME, ANSWERCOUNT, FENZHI, HAVEMEDIA, "
     "MediaFileName, FINISH_TORF, FINISH_A, FINISH_B, FINISH_C, FINISH_D, FINISH_E, "
     "FINISH_F, CASE WHEN KAOSHEN_DAAN IS NULL THEN 0 ELSE 1 END";
-
-std::optional<bool> optionalBool(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toBool();
-}
 
 QVariant nullableBool(const std::optional<bool>& v)
 {

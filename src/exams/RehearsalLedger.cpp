@@ -11,13 +11,6 @@ namespace {
 
 const char* const Letters[] = {"FINISH_A", "FINISH_B", "FINISH_C", "FINISH_D", "FINISH_E", "FINISH_F"};
 
-std::optional<bool> optionalBool(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toBool();
-}
-
 // The verdict of the exam's key on a stored answer, by the rule the save statement applies.
 bool keyVerdict(int type, const std::optional<bool>& trueFalse, const std::array<bool, 6>& chosen,
                 const std::optional<bool>& keyTrueFalse, const std::array<bool, 6>& key)

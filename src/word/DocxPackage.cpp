@@ -9,7 +9,6 @@
 #include "word/XmlTree.h"
 #include "word/ZipArchive.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -63,11 +62,6 @@ QString normalize(const QStringList& segments)
         }
     }
     return out.join(QLatin1Char('/'));
-}
-
-QByteArray sha1(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 // The namespace URI an element's prefix (or its default namespace) is bound to.
@@ -134,8 +128,10 @@ struct DocxPackage::Impl
     quint64 instance = g_nextInstance++;
     PackageLimits limits;
     QString mainPart;
-    unsigned nextDrawingId = 0;              // 0: not yet scanned
-    QHash<QByteArray, QString> contentIndex; // sha1 of binary parts -> part name
+    unsigned nextDrawingId = 0; // 0: not yet scanned
+    // Binary parts by their size: what is compared byte by byte when a part with some content is
+    // looked for. Entries of parts replaced since are found wanting by the comparison.
+    QMultiHash<qsizetype, QString> contentIndex;
     bool contentIndexed = false;
     std::map<quint64, ImportMemo> memos;
 
@@ -341,8 +337,8 @@ void DocxPackage::setPartData(const QString& name, const QByteArray& data, const
     if (!ZipArchive::isSafeEntryName(name))
         throw WordError(Code::InvalidArgument, name);
     d->parts[name.toLower()] = Part{name, data, nullptr};
-    if (d->contentIndexed && !isXmlName(name))
-        d->contentIndex.insert(sha1(data), name);
+    if (d->contentIndexed && !isXmlName(name) && !d->contentIndex.contains(data.size(), name))
+        d->contentIndex.insert(data.size(), name);
     if (!contentType.isEmpty())
         setContentTypeOverride(name, contentType);
 }
@@ -675,14 +671,14 @@ QString DocxPackage::findPartWithContent(const QByteArray& bytes)
         d->contentIndex.clear();
         for (const auto& [key, part] : d->parts) {
             if (!part.xml && !isXmlName(part.name))
-                d->contentIndex.insert(sha1(part.data), part.name);
+                d->contentIndex.insert(part.data.size(), part.name);
         }
         d->contentIndexed = true;
     }
-    const QString name = d->contentIndex.value(sha1(bytes));
-    if (!name.isEmpty()) {
-        const Part* p = d->find(name);
-        if (p && p->data == bytes)
+    for (auto it = d->contentIndex.constFind(bytes.size());
+         it != d->contentIndex.constEnd() && it.key() == bytes.size(); ++it) {
+        const Part* p = d->find(it.value());
+        if (p && !p->xml && p->data == bytes)
             return p->name;
     }
     return {};

@@ -221,6 +221,45 @@ TEST(DocxPackage, RelationshipTargetsResolveInsideThePackageOnly)
     EXPECT_TRUE(ZipArchive::isSafeEntryName(QStringLiteral("word/media/image1.png")));
 }
 
+// Archives are written by the engine and read back by libzip, which checks every entry's CRC: names
+// in UTF-8, what deflates and what does not, empty entries, a later entry replacing an earlier one of
+// the same name, and parts compressed before (the second archive) giving the same bytes.
+TEST(ZipArchive, WrittenArchivesReadBackEntryForEntry)
+{
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const QByteArray text = QByteArray("<w:p><w:r><w:t>题干</w:t></w:r></w:p>").repeated(200);
+    const QByteArray large = QByteArray("0123456789abcdef").repeated(256 * 1024); // 4 MB, past the cache
+    const QList<ZipEntry> entries = {
+        {QStringLiteral("[Content_Types].xml"), emptyDocumentEntries().first().data, true},
+        {QStringLiteral("word/document.xml"), text, true},
+        {QStringLiteral("word/media/图片1.png"), noise, true},
+        {QStringLiteral("word/media/image2.png"), noise.left(1000), false},
+        {QStringLiteral("word/empty.bin"), QByteArray(), true},
+        {QStringLiteral("word/large.bin"), large, true},
+        {QStringLiteral("word/document.xml"), text + "<w:p/>", true},
+    };
+    const QByteArray first = ZipArchive::write(entries);
+    EXPECT_EQ(ZipArchive::write(entries), first);
+    EXPECT_LT(first.size(), noise.size() + 1000 + 200 * 1024);
+
+    const QList<ZipEntry> read = ZipArchive::read(first, PackageLimits());
+    const QList<std::pair<QString, QByteArray>> expected = {
+        {QStringLiteral("[Content_Types].xml"), entries[0].data},
+        {QStringLiteral("word/document.xml"), text + "<w:p/>"},
+        {QStringLiteral("word/media/图片1.png"), noise},
+        {QStringLiteral("word/media/image2.png"), noise.left(1000)},
+        {QStringLiteral("word/empty.bin"), QByteArray()},
+        {QStringLiteral("word/large.bin"), large},
+    };
+    ASSERT_EQ(read.size(), expected.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, expected[i].first);
+        EXPECT_TRUE(read[i].data == expected[i].second) << qPrintable(read[i].name);
+    }
+}
+
 TEST(DocxPackage, ElementNestingIsBoundedWhereverAPartIsParsed)
 {
     const int limit = PackageLimits().maxXmlDepth;

@@ -91,7 +91,9 @@ private:
 
 thread_local DeflateCache t_deflated;
 
-// Raw deflate (no zlib header) as zip entries hold it; one stream for all entries of an archive.
+// Raw deflate (no zlib header) as zip entries hold it; one stream per thread, reset for every entry.
+// The fastest level: it leaves the small parts of stored questions a few percent larger and takes
+// half the time of the default.
 class Deflater
 {
 public:
@@ -125,7 +127,7 @@ private:
     {
         if (!m_open) {
             m_stream = {};
-            if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+            if (deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
                              Z_DEFAULT_STRATEGY) != Z_OK)
                 throw WordError(WordError::Code::Io, QStringLiteral("zlib: cannot start deflating"));
             m_open = true;
@@ -162,6 +164,8 @@ private:
     z_stream m_stream{};
     bool m_open = false;
 };
+
+thread_local Deflater t_deflater;
 
 } // namespace
 
@@ -304,12 +308,11 @@ QByteArray ZipArchive::write(const QList<ZipEntry>& entries)
     for (const ZipEntry* e : kept)
         total += 30 + e->name.size() * 3 + e->data.size();
     out.reserve(qMin<qsizetype>(total, qsizetype(256) << 20));
-    Deflater deflater;
     for (const ZipEntry* e : kept) {
         const QByteArray name = e->name.toUtf8();
         if (name.isEmpty() || name.size() > 0xFFFF)
             throw WordError(Code::InvalidArgument, e->name);
-        const Packed packed = e->compress ? deflater.pack(e->data) : Packed{crcOf(e->data), e->data, false};
+        const Packed packed = e->compress ? t_deflater.pack(e->data) : Packed{crcOf(e->data), e->data, false};
         const qsizetype offset = out.size();
         if (e->data.size() > qsizetype(0xFFFFFFFE) || offset > qsizetype(0xFFFFFFFE) ||
             offset + packed.bytes.size() > qsizetype(0xFFFFFFFE))

@@ -127,8 +127,7 @@ private:
     {
         if (!m_open) {
             m_stream = {};
-            if (deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
-                             Z_DEFAULT_STRATEGY) != Z_OK)
+            if (deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
                 throw WordError(WordError::Code::Io, QStringLiteral("zlib: cannot start deflating"));
             m_open = true;
         } else {

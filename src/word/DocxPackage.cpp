@@ -134,6 +134,12 @@ struct DocxPackage::Impl
     QMultiHash<qsizetype, QString> contentIndex;
     bool contentIndexed = false;
     std::map<quint64, ImportMemo> memos;
+    // Relationships of a part by id (the first of an id, as a scan finds it), made on the first
+    // lookup: a document with a picture per question has thousands, looked up once per picture.
+    // Key: lower-case rels part name. Dropped whenever the rels part may change.
+    QHash<QString, QHash<QString, Relationship>> relsById;
+
+    void forgetRelationships(const QString& relsName) { relsById.remove(relsName.toLower()); }
 
     Part* find(const QString& name)
     {
@@ -337,6 +343,7 @@ void DocxPackage::setPartData(const QString& name, const QByteArray& data, const
     if (!ZipArchive::isSafeEntryName(name))
         throw WordError(Code::InvalidArgument, name);
     d->parts[name.toLower()] = Part{name, data, nullptr};
+    d->forgetRelationships(name);
     if (d->contentIndexed && !isXmlName(name) && !d->contentIndex.contains(data.size(), name))
         d->contentIndex.insert(data.size(), name);
     if (!contentType.isEmpty())
@@ -346,11 +353,20 @@ void DocxPackage::setPartData(const QString& name, const QByteArray& data, const
 void DocxPackage::removePart(const QString& name)
 {
     d->parts.erase(name.toLower());
+    d->forgetRelationships(name);
     d->contentIndexed = false;
     d->contentIndex.clear();
 }
 
 pugi::xml_document& DocxPackage::xml(const QString& name)
+{
+    // The caller may change what it gets.
+    if (isRelsName(name))
+        d->forgetRelationships(name);
+    return parsed(name);
+}
+
+pugi::xml_document& DocxPackage::parsed(const QString& name)
 {
     Part* p = d->find(name);
     if (!p)
@@ -428,18 +444,21 @@ QString DocxPackage::relativeTarget(const QString& sourcePart, const QString& pa
     return QLatin1Char('/') + partName;
 }
 
+Relationship DocxPackage::readRelationship(pugi::xml_node r)
+{
+    return {QString::fromUtf8(r.attribute("Id").value()), QString::fromUtf8(r.attribute("Type").value()),
+            QString::fromUtf8(r.attribute("Target").value()),
+            qstrcmp(r.attribute("TargetMode").value(), "External") == 0};
+}
+
 QList<Relationship> DocxPackage::relationships(const QString& sourcePart)
 {
     QList<Relationship> out;
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
         return out;
-    for (pugi::xml_node r : xml(relsName).document_element().children("Relationship")) {
-        out.append({QString::fromUtf8(r.attribute("Id").value()),
-                    QString::fromUtf8(r.attribute("Type").value()),
-                    QString::fromUtf8(r.attribute("Target").value()),
-                    qstrcmp(r.attribute("TargetMode").value(), "External") == 0});
-    }
+    for (pugi::xml_node r : parsed(relsName).document_element().children("Relationship"))
+        out.append(readRelationship(r));
     return out;
 }
 
@@ -448,14 +467,24 @@ Relationship DocxPackage::relationship(const QString& sourcePart, const QString&
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
         return {};
-    const QByteArray key = id.toUtf8();
+    const QString key = relsName.toLower();
+    auto index = d->relsById.find(key);
+    if (index == d->relsById.end()) {
+        QHash<QString, Relationship> byId;
+        for (pugi::xml_node r : parsed(relsName).document_element().children("Relationship")) {
+            Relationship rel = readRelationship(r);
+            if (!byId.contains(rel.id))
+                byId.insert(rel.id, std::move(rel));
+        }
+        index = d->relsById.insert(key, std::move(byId));
+    }
+    if (const auto found = index->constFind(id); found != index->constEnd())
+        return id.isEmpty() ? Relationship() : *found;
+    // Not among those indexed: one appended through xml() since is found as before.
+    const QByteArray utf8 = id.toUtf8();
     pugi::xml_node r =
-        xml(relsName).document_element().find_child_by_attribute("Relationship", "Id", key.constData());
-    if (!r)
-        return {};
-    return {id, QString::fromUtf8(r.attribute("Type").value()),
-            QString::fromUtf8(r.attribute("Target").value()),
-            qstrcmp(r.attribute("TargetMode").value(), "External") == 0};
+        parsed(relsName).document_element().find_child_by_attribute("Relationship", "Id", utf8.constData());
+    return r && !id.isEmpty() ? readRelationship(r) : Relationship();
 }
 
 QString DocxPackage::addRelationship(const QString& sourcePart, const QString& type, const QString& target,
@@ -466,7 +495,7 @@ QString DocxPackage::addRelationship(const QString& sourcePart, const QString& t
         setPartData(
             relsName,
             R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
-    pugi::xml_node root = xml(relsName).document_element();
+    pugi::xml_node root = parsed(relsName).document_element();
     // Reuse an identical relationship.
     for (pugi::xml_node r : root.children("Relationship")) {
         if (QString::fromUtf8(r.attribute("Type").value()) == type &&
@@ -487,6 +516,8 @@ QString DocxPackage::addRelationship(const QString& sourcePart, const QString& t
     r.append_attribute("Target") = target.toUtf8().constData();
     if (external)
         r.append_attribute("TargetMode") = "External";
+    if (auto index = d->relsById.find(relsName.toLower()); index != d->relsById.end() && !index->contains(id))
+        index->insert(id, readRelationship(r));
     return id;
 }
 
@@ -495,7 +526,8 @@ void DocxPackage::removeRelationship(const QString& sourcePart, const QString& i
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
         return;
-    pugi::xml_node root = xml(relsName).document_element();
+    d->forgetRelationships(relsName);
+    pugi::xml_node root = parsed(relsName).document_element();
     const QByteArray key = id.toUtf8();
     if (pugi::xml_node r = root.find_child_by_attribute("Relationship", "Id", key.constData()))
         root.remove_child(r);

@@ -221,6 +221,46 @@ TEST(DocxPackage, RelationshipTargetsResolveInsideThePackageOnly)
     EXPECT_TRUE(ZipArchive::isSafeEntryName(QStringLiteral("word/media/image1.png")));
 }
 
+// Lookups by id follow every way a part's relationships change: added, removed, appended through
+// xml(), the whole part replaced.
+TEST(DocxPackage, RelationshipLookupsFollowChanges)
+{
+    DocxPackage p = DocxPackage::createEmpty();
+    const QString main = p.mainPartName();
+    const QString image = p.addImage(main, QByteArray("\x89PNG\r\n\x1a\n1", 9), QStringLiteral("png"));
+    EXPECT_EQ(p.relationship(main, image).type, QLatin1String(ooxml::relImage));
+    EXPECT_FALSE(p.relationship(main, QStringLiteral("rId999")).isValid());
+    EXPECT_FALSE(p.relationship(main, QString()).isValid());
+
+    const QString link =
+        p.addRelationship(main, QStringLiteral("urn:x/hyperlink"), QStringLiteral("https://a.example"), true);
+    EXPECT_EQ(p.relationship(main, link).target, QStringLiteral("https://a.example"));
+    EXPECT_TRUE(p.relationship(main, link).external);
+
+    p.removeRelationship(main, link);
+    EXPECT_FALSE(p.relationship(main, link).isValid());
+
+    const QString rels = DocxPackage::relsPartName(main);
+    pugi::xml_node added = p.xml(rels).document_element().append_child("Relationship");
+    added.append_attribute("Id") = "extra";
+    added.append_attribute("Type") = "urn:x/image";
+    added.append_attribute("Target") = "media/x.png";
+    EXPECT_EQ(p.relationship(main, QStringLiteral("extra")).target, QStringLiteral("media/x.png"));
+
+    p.xml(rels)
+        .document_element()
+        .find_child_by_attribute("Relationship", "Id", "extra")
+        .attribute("Target")
+        .set_value("media/y.png");
+    EXPECT_EQ(p.relationship(main, QStringLiteral("extra")).target, QStringLiteral("media/y.png"));
+
+    p.setPartData(
+        rels,
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="extra" Type="t" Target="a.xml"/><Relationship Id="extra" Type="t" Target="b.xml"/></Relationships>)");
+    EXPECT_FALSE(p.relationship(main, image).isValid());
+    EXPECT_EQ(p.relationship(main, QStringLiteral("extra")).target, QStringLiteral("a.xml")); // the first
+}
+
 // Archives are written by the engine and read back by libzip, which checks every entry's CRC: names
 // in UTF-8, what deflates and what does not, empty entries, a later entry replacing an earlier one of
 // the same name, and parts compressed before (the second archive) giving the same bytes.

@@ -358,9 +358,10 @@ int BulkStatement::maxValues(Engine engine)
 {
     // SQLite itself takes 32,766, but the Qt driver gives every '?' a name, which SQLite looks up among
     // the names before it while preparing and again while binding: a statement costs the square of its
-    // values (about six seconds for 32,766 of them). A few hundred keep that small beside the rows'
-    // own writing; there are no round trips to save.
-    return engine == Engine::PostgreSQL ? 65535 : 999;
+    // values (about six seconds for 32,766 of them; at 999, parsing took a tenth of a Word import's
+    // writing). A few hundred keep that small beside the rows' own writing; there are no round trips
+    // to save.
+    return engine == Engine::PostgreSQL ? 65535 : 250;
 }
 
 BulkStatement::Result BulkStatement::run(Database& db, const QString& sql, const QVariantList& values)

@@ -9,7 +9,6 @@
 #include "word/XmlTree.h"
 #include "word/ZipArchive.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -63,11 +62,6 @@ QString normalize(const QStringList& segments)
         }
     }
     return out.join(QLatin1Char('/'));
-}
-
-QByteArray sha1(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 // The namespace URI an element's prefix (or its default namespace) is bound to.
@@ -128,10 +122,18 @@ struct DocxPackage::Impl
     quint64 instance = g_nextInstance++;
     PackageLimits limits;
     QString mainPart;
-    unsigned nextDrawingId = 0;              // 0: not yet scanned
-    QHash<QByteArray, QString> contentIndex; // sha1 of binary parts -> part name
+    unsigned nextDrawingId = 0; // 0: not yet scanned
+    // Binary parts by their size: what is compared byte by byte when a part with some content is
+    // looked for. Entries of parts replaced since are found wanting by the comparison.
+    QMultiHash<qsizetype, QString> contentIndex;
     bool contentIndexed = false;
     std::map<quint64, ImportMemo> memos;
+    // Relationships of a part by id (the first of an id, as a scan finds it), made on the first
+    // lookup: a document with a picture per question has thousands, looked up once per picture.
+    // Key: lower-case rels part name. Dropped whenever the rels part may change.
+    QHash<QString, QHash<QString, Relationship>> relsById;
+
+    void forgetRelationships(const QString& relsName) { relsById.remove(relsName.toLower()); }
 
     Part* find(const QString& name)
     {
@@ -335,8 +337,9 @@ void DocxPackage::setPartData(const QString& name, const QByteArray& data, const
     if (!ZipArchive::isSafeEntryName(name))
         throw WordError(Code::InvalidArgument, name);
     d->parts[name.toLower()] = Part{name, data, nullptr};
-    if (d->contentIndexed && !isXmlName(name))
-        d->contentIndex.insert(sha1(data), name);
+    d->forgetRelationships(name);
+    if (d->contentIndexed && !isXmlName(name) && !d->contentIndex.contains(data.size(), name))
+        d->contentIndex.insert(data.size(), name);
     if (!contentType.isEmpty())
         setContentTypeOverride(name, contentType);
 }
@@ -344,11 +347,20 @@ void DocxPackage::setPartData(const QString& name, const QByteArray& data, const
 void DocxPackage::removePart(const QString& name)
 {
     d->parts.erase(name.toLower());
+    d->forgetRelationships(name);
     d->contentIndexed = false;
     d->contentIndex.clear();
 }
 
 pugi::xml_document& DocxPackage::xml(const QString& name)
+{
+    // The caller may change what it gets.
+    if (isRelsName(name))
+        d->forgetRelationships(name);
+    return parsed(name);
+}
+
+pugi::xml_document& DocxPackage::parsed(const QString& name)
 {
     Part* p = d->find(name);
     if (!p)
@@ -426,18 +438,21 @@ QString DocxPackage::relativeTarget(const QString& sourcePart, const QString& pa
     return QLatin1Char('/') + partName;
 }
 
+Relationship DocxPackage::readRelationship(pugi::xml_node r)
+{
+    return {QString::fromUtf8(r.attribute("Id").value()), QString::fromUtf8(r.attribute("Type").value()),
+            QString::fromUtf8(r.attribute("Target").value()),
+            qstrcmp(r.attribute("TargetMode").value(), "External") == 0};
+}
+
 QList<Relationship> DocxPackage::relationships(const QString& sourcePart)
 {
     QList<Relationship> out;
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
         return out;
-    for (pugi::xml_node r : xml(relsName).document_element().children("Relationship")) {
-        out.append({QString::fromUtf8(r.attribute("Id").value()),
-                    QString::fromUtf8(r.attribute("Type").value()),
-                    QString::fromUtf8(r.attribute("Target").value()),
-                    qstrcmp(r.attribute("TargetMode").value(), "External") == 0});
-    }
+    for (pugi::xml_node r : parsed(relsName).document_element().children("Relationship"))
+        out.append(readRelationship(r));
     return out;
 }
 
@@ -446,14 +461,24 @@ Relationship DocxPackage::relationship(const QString& sourcePart, const QString&
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
         return {};
-    const QByteArray key = id.toUtf8();
+    const QString key = relsName.toLower();
+    auto index = d->relsById.find(key);
+    if (index == d->relsById.end()) {
+        QHash<QString, Relationship> byId;
+        for (pugi::xml_node r : parsed(relsName).document_element().children("Relationship")) {
+            Relationship rel = readRelationship(r);
+            if (!byId.contains(rel.id))
+                byId.insert(rel.id, std::move(rel));
+        }
+        index = d->relsById.insert(key, std::move(byId));
+    }
+    if (const auto found = index->constFind(id); found != index->constEnd())
+        return id.isEmpty() ? Relationship() : *found;
+    // Not among those indexed: one appended through xml() since is found as before.
+    const QByteArray utf8 = id.toUtf8();
     pugi::xml_node r =
-        xml(relsName).document_element().find_child_by_attribute("Relationship", "Id", key.constData());
-    if (!r)
-        return {};
-    return {id, QString::fromUtf8(r.attribute("Type").value()),
-            QString::fromUtf8(r.attribute("Target").value()),
-            qstrcmp(r.attribute("TargetMode").value(), "External") == 0};
+        parsed(relsName).document_element().find_child_by_attribute("Relationship", "Id", utf8.constData());
+    return r && !id.isEmpty() ? readRelationship(r) : Relationship();
 }
 
 QString DocxPackage::addRelationship(const QString& sourcePart, const QString& type, const QString& target,
@@ -464,7 +489,7 @@ QString DocxPackage::addRelationship(const QString& sourcePart, const QString& t
         setPartData(
             relsName,
             R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
-    pugi::xml_node root = xml(relsName).document_element();
+    pugi::xml_node root = parsed(relsName).document_element();
     // Reuse an identical relationship.
     for (pugi::xml_node r : root.children("Relationship")) {
         if (QString::fromUtf8(r.attribute("Type").value()) == type &&
@@ -485,6 +510,8 @@ QString DocxPackage::addRelationship(const QString& sourcePart, const QString& t
     r.append_attribute("Target") = target.toUtf8().constData();
     if (external)
         r.append_attribute("TargetMode") = "External";
+    if (auto index = d->relsById.find(relsName.toLower()); index != d->relsById.end() && !index->contains(id))
+        index->insert(id, readRelationship(r));
     return id;
 }
 
@@ -493,7 +520,8 @@ void DocxPackage::removeRelationship(const QString& sourcePart, const QString& i
     const QString relsName = relsPartName(sourcePart);
     if (!hasPart(relsName))
         return;
-    pugi::xml_node root = xml(relsName).document_element();
+    d->forgetRelationships(relsName);
+    pugi::xml_node root = parsed(relsName).document_element();
     const QByteArray key = id.toUtf8();
     if (pugi::xml_node r = root.find_child_by_attribute("Relationship", "Id", key.constData()))
         root.remove_child(r);
@@ -669,14 +697,14 @@ QString DocxPackage::findPartWithContent(const QByteArray& bytes)
         d->contentIndex.clear();
         for (const auto& [key, part] : d->parts) {
             if (!part.xml && !isXmlName(part.name))
-                d->contentIndex.insert(sha1(part.data), part.name);
+                d->contentIndex.insert(part.data.size(), part.name);
         }
         d->contentIndexed = true;
     }
-    const QString name = d->contentIndex.value(sha1(bytes));
-    if (!name.isEmpty()) {
-        const Part* p = d->find(name);
-        if (p && p->data == bytes)
+    for (auto it = d->contentIndex.constFind(bytes.size());
+         it != d->contentIndex.constEnd() && it.key() == bytes.size(); ++it) {
+        const Part* p = d->find(it.value());
+        if (p && !p->xml && p->data == bytes)
             return p->name;
     }
     return {};

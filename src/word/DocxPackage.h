@@ -132,6 +132,9 @@ private:
     std::unique_ptr<Impl> d;
     void load(const QByteArray& bytes, const PackageLimits& limits);
     void validateMain();
+    // xml() without forgetting what is known of a rels part: for lookups that change nothing.
+    pugi::xml_document& parsed(const QString& name);
+    static Relationship readRelationship(pugi::xml_node r);
 };
 
 } // namespace korvo::word

@@ -108,15 +108,22 @@ NamespaceScope NamespaceScope::at(pugi::xml_node node)
     return scope;
 }
 
+const NamespaceScope::Binding* NamespaceScope::find(QByteArrayView prefix) const
+{
+    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+        if (QByteArrayView(it->prefix) == prefix)
+            return &*it;
+    }
+    return nullptr;
+}
+
 void NamespaceScope::enter(pugi::xml_node element)
 {
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
         if (!XmlNamespaces::isDeclaration(n))
             continue;
-        const QByteArray prefix = n[5] ? QByteArray(n + 6) : QByteArray("");
-        m_bindings[prefix].push_back(QByteArray(a.value()));
-        m_declared.push_back(prefix);
+        m_bindings.push_back({n[5] ? QByteArray(n + 6) : QByteArray(""), QByteArray(a.value())});
     }
     // After the declarations: the compatibility namespace may be declared on this very element.
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
@@ -130,7 +137,7 @@ void NamespaceScope::enter(pugi::xml_node element)
             m_ignored.push_back(p);
         }
     }
-    m_frames.push_back({quint32(m_declared.size()), quint32(m_ignored.size())});
+    m_frames.push_back({quint32(m_bindings.size()), quint32(m_ignored.size())});
 }
 
 void NamespaceScope::leave(pugi::xml_node)
@@ -139,13 +146,7 @@ void NamespaceScope::leave(pugi::xml_node)
         return;
     m_frames.pop_back();
     const Frame below = m_frames.empty() ? Frame{0, 0} : m_frames.back();
-    while (m_declared.size() > below.declaredEnd) {
-        auto it = m_bindings.find(m_declared.back());
-        it->pop_back();
-        if (it->empty())
-            m_bindings.erase(it);
-        m_declared.pop_back();
-    }
+    m_bindings.resize(below.declaredEnd);
     while (m_ignored.size() > below.ignoredEnd) {
         if (--m_ignorable[m_ignored.back()] <= 0)
             m_ignorable.remove(m_ignored.back());
@@ -157,23 +158,22 @@ bool NamespaceScope::isBound(QByteArrayView prefix) const
 {
     if (prefix == "xml")
         return true;
-    auto it = m_bindings.constFind(key(prefix));
-    return it != m_bindings.constEnd() && !it->empty();
+    return find(prefix) != nullptr;
 }
 
 QByteArray NamespaceScope::uri(QByteArrayView prefix) const
 {
     if (prefix == "xml")
         return QByteArray(ooxml::nsXml);
-    auto it = m_bindings.constFind(key(prefix));
-    return it == m_bindings.constEnd() || it->empty() ? QByteArray() : it->back();
+    const Binding* b = find(prefix);
+    return b ? b->uri : QByteArray();
 }
 
 QByteArray NamespaceScope::prefixFor(QByteArrayView uri) const
 {
-    for (auto it = m_bindings.constBegin(); it != m_bindings.constEnd(); ++it) {
-        if (!it->empty() && it->back() == uri && !it.key().isEmpty())
-            return it.key();
+    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+        if (QByteArrayView(it->uri) == uri && !it->prefix.isEmpty() && find(it->prefix) == &*it)
+            return it->prefix;
     }
     return {};
 }

@@ -38,11 +38,18 @@ public:
     bool isIgnorable(QByteArrayView prefix) const;
 
 private:
-    QHash<QByteArray, std::vector<QByteArray>> m_bindings;
+    struct Binding
+    {
+        QByteArray prefix;
+        QByteArray uri;
+    };
+    // The declarations in force, outermost first: a lookup goes from the innermost, and a scope holds a
+    // few dozen at most.
+    const Binding* find(QByteArrayView prefix) const;
+    std::vector<Binding> m_bindings;
     QHash<QByteArray, int> m_ignorable;
-    // What each entered element added, as ends of the two lists (most elements add nothing).
-    std::vector<QByteArray> m_declared;
     std::vector<QByteArray> m_ignored;
+    // What each entered element added, as ends of the two lists (most elements add nothing).
     struct Frame
     {
         quint32 declaredEnd;

@@ -2,8 +2,10 @@
 
 #include "word/WordError.h"
 
+#include <QHash>
 #include <QSet>
 #include <zip.h>
+#include <zlib.h>
 
 #include <memory>
 
@@ -24,6 +26,145 @@ QString zipErrorText(zip_error_t* error)
 {
     return QString::fromUtf8(zip_error_strerror(error));
 }
+
+// Entries are dated 1980-01-01 00:00, as Word dates the parts of the documents it saves: a
+// document's bytes then depend on its content only.
+constexpr quint16 DosTime = 0;
+constexpr quint16 DosDate = (0 << 9) | (1 << 5) | 1;
+
+void put16(QByteArray& out, quint16 v)
+{
+    const char b[2] = {char(v & 0xff), char(v >> 8)};
+    out.append(b, 2);
+}
+
+void put32(QByteArray& out, quint32 v)
+{
+    const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+    out.append(b, 4);
+}
+
+quint32 crcOf(const QByteArray& data)
+{
+    uLong crc = crc32_z(0, nullptr, 0);
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size())));
+}
+
+// An entry's bytes as they go into the archive.
+struct Packed
+{
+    quint32 crc = 0;
+    QByteArray bytes;
+    bool deflated = false;
+};
+
+// Deflated forms of parts met before, per thread. The documents a run writes mostly share their small
+// parts (styles, settings, properties, relationships, content types): those are compressed once.
+class DeflateCache
+{
+public:
+    static constexpr qsizetype MaxInput = 256 * 1024;
+
+    const Packed* find(const QByteArray& data) const
+    {
+        const auto it = m_packed.constFind(data);
+        return it == m_packed.constEnd() ? nullptr : &*it;
+    }
+    void insert(const QByteArray& data, const Packed& packed)
+    {
+        if (data.size() > MaxInput)
+            return;
+        if (m_packed.size() >= MaxEntries || m_bytes + data.size() + packed.bytes.size() > MaxBytes) {
+            m_packed.clear();
+            m_bytes = 0;
+        }
+        m_packed.insert(data, packed);
+        m_bytes += data.size() + packed.bytes.size();
+    }
+
+private:
+    static constexpr qsizetype MaxEntries = 256;
+    static constexpr qsizetype MaxBytes = 8 * 1024 * 1024;
+    QHash<QByteArray, Packed> m_packed;
+    qsizetype m_bytes = 0;
+};
+
+thread_local DeflateCache t_deflated;
+
+// Raw deflate (no zlib header) as zip entries hold it; one stream per thread, reset for every entry.
+// The fastest level: it leaves the small parts of stored questions a few percent larger and takes
+// half the time of the default.
+class Deflater
+{
+public:
+    Deflater() = default;
+    ~Deflater()
+    {
+        if (m_open)
+            deflateEnd(&m_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    Packed pack(const QByteArray& data)
+    {
+        if (data.isEmpty())
+            return {crcOf(data), data, false};
+        const bool cacheable = data.size() <= DeflateCache::MaxInput;
+        if (const Packed* known = cacheable ? t_deflated.find(data) : nullptr)
+            return *known;
+        Packed packed{crcOf(data), deflate(data), true};
+        // What does not get smaller is stored as it is.
+        if (packed.bytes.size() >= data.size())
+            packed = {packed.crc, data, false};
+        if (cacheable)
+            t_deflated.insert(data, packed);
+        return packed;
+    }
+
+private:
+    QByteArray deflate(const QByteArray& data)
+    {
+        if (!m_open) {
+            m_stream = {};
+            if (deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw WordError(WordError::Code::Io, QStringLiteral("zlib: cannot start deflating"));
+            m_open = true;
+        } else {
+            deflateReset(&m_stream);
+        }
+        QByteArray out;
+        const auto* next = reinterpret_cast<const Bytef*>(data.constData());
+        qsizetype left = data.size();
+        out.resize(qsizetype(deflateBound(&m_stream, uLong(qMin<qsizetype>(left, 1 << 30)))) + 64);
+        qsizetype produced = 0;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (produced == out.size())
+                out.resize(out.size() * 2);
+            const uInt chunk = uInt(qMin<qsizetype>(left, 1 << 30));
+            m_stream.next_in = const_cast<Bytef*>(next);
+            m_stream.avail_in = chunk;
+            m_stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+            m_stream.avail_out = uInt(qMin<qsizetype>(out.size() - produced, 1 << 30));
+            const uInt outBefore = m_stream.avail_out;
+            status = ::deflate(&m_stream, chunk == left ? Z_FINISH : Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                throw WordError(WordError::Code::Io, QStringLiteral("zlib: deflate failed"));
+            const qsizetype consumed = qsizetype(chunk - m_stream.avail_in);
+            next += consumed;
+            left -= consumed;
+            produced += qsizetype(outBefore - m_stream.avail_out);
+        }
+        out.truncate(produced);
+        return out;
+    }
+
+    z_stream m_stream{};
+    bool m_open = false;
+};
+
+thread_local Deflater t_deflater;
 
 } // namespace
 
@@ -144,53 +285,85 @@ QList<ZipEntry> ZipArchive::read(const QByteArray& archive, const PackageLimits&
 QByteArray ZipArchive::write(const QList<ZipEntry>& entries)
 {
     using Code = WordError::Code;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!target)
-        throw WordError(Code::Io, zipErrorText(&error));
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    if (!zip) {
-        zip_source_free(target);
-        throw WordError(Code::Io, zipErrorText(&error));
-    }
-    zip_source_keep(target);
-
-    auto fail = [&](const QString& what) {
-        const QString text = what + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip));
-        zip_discard(zip);
-        zip_source_free(target);
-        throw WordError(Code::Io, text);
-    };
-
+    // A later entry of the same name replaces an earlier one.
+    QList<const ZipEntry*> kept;
+    QHash<QString, qsizetype> position;
+    kept.reserve(entries.size());
     for (const ZipEntry& e : entries) {
-        zip_source_t* s = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
-        if (!s)
-            fail(e.name);
-        const zip_int64_t index =
-            zip_file_add(zip, e.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(s);
-            fail(e.name);
+        const auto it = position.constFind(e.name);
+        if (it != position.constEnd()) {
+            kept[*it] = &e;
+        } else {
+            position.insert(e.name, kept.size());
+            kept.append(&e);
         }
-        zip_set_file_compression(zip, zip_uint64_t(index), e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
     }
-    if (zip_close(zip) != 0)
-        fail(QStringLiteral("close"));
+    if (kept.size() > 0xFFFF)
+        throw WordError(Code::TooLarge, QStringLiteral("%1 entries").arg(kept.size()));
 
     QByteArray out;
-    if (zip_source_open(target) == 0) {
-        zip_source_seek(target, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(target);
-        zip_source_seek(target, 0, SEEK_SET);
-        out.resize(int(size));
-        if (size > 0 && zip_source_read(target, out.data(), zip_uint64_t(size)) != size)
-            out.clear();
-        zip_source_close(target);
+    QByteArray directory;
+    qsizetype total = 22;
+    for (const ZipEntry* e : kept)
+        total += 30 + e->name.size() * 3 + e->data.size();
+    out.reserve(qMin<qsizetype>(total, qsizetype(256) << 20));
+    for (const ZipEntry* e : kept) {
+        const QByteArray name = e->name.toUtf8();
+        if (name.isEmpty() || name.size() > 0xFFFF)
+            throw WordError(Code::InvalidArgument, e->name);
+        const Packed packed = e->compress ? t_deflater.pack(e->data) : Packed{crcOf(e->data), e->data, false};
+        const qsizetype offset = out.size();
+        if (e->data.size() > qsizetype(0xFFFFFFFE) || offset > qsizetype(0xFFFFFFFE) ||
+            offset + packed.bytes.size() > qsizetype(0xFFFFFFFE))
+            throw WordError(Code::TooLarge, QStringLiteral("zip output past 4 GB at %1").arg(e->name));
+        // Bit 11: the name is UTF-8.
+        const quint16 flags = name == e->name.toLatin1() ? 0 : 0x0800;
+        const quint16 method = packed.deflated ? 8 : 0;
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, flags);
+        put16(out, method);
+        put16(out, DosTime);
+        put16(out, DosDate);
+        put32(out, packed.crc);
+        put32(out, quint32(packed.bytes.size()));
+        put32(out, quint32(e->data.size()));
+        put16(out, quint16(name.size()));
+        put16(out, 0);
+        out += name;
+        out += packed.bytes;
+
+        put32(directory, 0x02014b50);
+        put16(directory, 20);
+        put16(directory, 20);
+        put16(directory, flags);
+        put16(directory, method);
+        put16(directory, DosTime);
+        put16(directory, DosDate);
+        put32(directory, packed.crc);
+        put32(directory, quint32(packed.bytes.size()));
+        put32(directory, quint32(e->data.size()));
+        put16(directory, quint16(name.size()));
+        put16(directory, 0); // extra field
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, quint32(offset));
+        directory += name;
     }
-    zip_source_free(target);
-    if (out.isEmpty())
-        throw WordError(Code::Io, QStringLiteral("zip output empty"));
+    const qsizetype directoryOffset = out.size();
+    if (directoryOffset + directory.size() > qsizetype(0xFFFFFFFE))
+        throw WordError(Code::TooLarge, QStringLiteral("zip output past 4 GB"));
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint16(kept.size()));
+    put16(out, quint16(kept.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, quint32(directoryOffset));
+    put16(out, 0);
     return out;
 }
 

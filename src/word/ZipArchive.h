@@ -16,9 +16,10 @@ struct ZipEntry
     bool compress = true;
 };
 
-// Reading and writing whole zip archives in memory with libzip. Reading is bounded by PackageLimits and
-// refuses entry names that would leave the archive (`../x`, absolute paths, drive letters, backslashes)
-// or hold control characters.
+// Reading and writing whole zip archives in memory. Reading (with libzip) is bounded by PackageLimits
+// and refuses entry names that would leave the archive (`../x`, absolute paths, drive letters,
+// backslashes) or hold control characters. Writing deflates with zlib and compresses a part that
+// earlier archives of the same thread held too only once.
 class ZipArchive
 {
 public:

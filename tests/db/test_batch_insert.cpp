@@ -48,7 +48,7 @@ TEST_P(BatchInsertTest, IdsFollowTheRowsAcrossStatementsSplitAtTheEnginesLimit)
     // Ids already taken, so that the new ones do not start at 1.
     db().exec(QStringLiteral("INSERT INTO wide (tag) VALUES (?), (?), (?)"), {-1, -2, -3});
 
-    constexpr int Rows = 7000;
+    constexpr int Rows = 7001; // not a multiple of either engine's rows per statement
     Transaction tx(db());
     BatchInsert rows(db(), QStringLiteral("wide"), columns, QStringLiteral("id"));
     EXPECT_EQ(rows.rowsPerStatement(), BulkStatement::maxValues(GetParam()) / 10);

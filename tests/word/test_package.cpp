@@ -221,6 +221,85 @@ TEST(DocxPackage, RelationshipTargetsResolveInsideThePackageOnly)
     EXPECT_TRUE(ZipArchive::isSafeEntryName(QStringLiteral("word/media/image1.png")));
 }
 
+// Lookups by id follow every way a part's relationships change: added, removed, appended through
+// xml(), the whole part replaced.
+TEST(DocxPackage, RelationshipLookupsFollowChanges)
+{
+    DocxPackage p = DocxPackage::createEmpty();
+    const QString main = p.mainPartName();
+    const QString image = p.addImage(main, QByteArray("\x89PNG\r\n\x1a\n1", 9), QStringLiteral("png"));
+    EXPECT_EQ(p.relationship(main, image).type, QLatin1String(ooxml::relImage));
+    EXPECT_FALSE(p.relationship(main, QStringLiteral("rId999")).isValid());
+    EXPECT_FALSE(p.relationship(main, QString()).isValid());
+
+    const QString link =
+        p.addRelationship(main, QStringLiteral("urn:x/hyperlink"), QStringLiteral("https://a.example"), true);
+    EXPECT_EQ(p.relationship(main, link).target, QStringLiteral("https://a.example"));
+    EXPECT_TRUE(p.relationship(main, link).external);
+
+    p.removeRelationship(main, link);
+    EXPECT_FALSE(p.relationship(main, link).isValid());
+
+    const QString rels = DocxPackage::relsPartName(main);
+    pugi::xml_node added = p.xml(rels).document_element().append_child("Relationship");
+    added.append_attribute("Id") = "extra";
+    added.append_attribute("Type") = "urn:x/image";
+    added.append_attribute("Target") = "media/x.png";
+    EXPECT_EQ(p.relationship(main, QStringLiteral("extra")).target, QStringLiteral("media/x.png"));
+
+    p.xml(rels)
+        .document_element()
+        .find_child_by_attribute("Relationship", "Id", "extra")
+        .attribute("Target")
+        .set_value("media/y.png");
+    EXPECT_EQ(p.relationship(main, QStringLiteral("extra")).target, QStringLiteral("media/y.png"));
+
+    p.setPartData(
+        rels,
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="extra" Type="t" Target="a.xml"/><Relationship Id="extra" Type="t" Target="b.xml"/></Relationships>)");
+    EXPECT_FALSE(p.relationship(main, image).isValid());
+    EXPECT_EQ(p.relationship(main, QStringLiteral("extra")).target, QStringLiteral("a.xml")); // the first
+}
+
+// Archives are written by the engine and read back by libzip, which checks every entry's CRC: names
+// in UTF-8, what deflates and what does not, empty entries, a later entry replacing an earlier one of
+// the same name, and parts compressed before (the second archive) giving the same bytes.
+TEST(ZipArchive, WrittenArchivesReadBackEntryForEntry)
+{
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const QByteArray text = QByteArray("<w:p><w:r><w:t>题干</w:t></w:r></w:p>").repeated(200);
+    const QByteArray large = QByteArray("0123456789abcdef").repeated(256 * 1024); // 4 MB, past the cache
+    const QList<ZipEntry> entries = {
+        {QStringLiteral("[Content_Types].xml"), emptyDocumentEntries().first().data, true},
+        {QStringLiteral("word/document.xml"), text, true},
+        {QStringLiteral("word/media/图片1.png"), noise, true},
+        {QStringLiteral("word/media/image2.png"), noise.left(1000), false},
+        {QStringLiteral("word/empty.bin"), QByteArray(), true},
+        {QStringLiteral("word/large.bin"), large, true},
+        {QStringLiteral("word/document.xml"), text + "<w:p/>", true},
+    };
+    const QByteArray first = ZipArchive::write(entries);
+    EXPECT_EQ(ZipArchive::write(entries), first);
+    EXPECT_LT(first.size(), noise.size() + 1000 + 200 * 1024);
+
+    const QList<ZipEntry> read = ZipArchive::read(first, PackageLimits());
+    const QList<std::pair<QString, QByteArray>> expected = {
+        {QStringLiteral("[Content_Types].xml"), entries[0].data},
+        {QStringLiteral("word/document.xml"), text + "<w:p/>"},
+        {QStringLiteral("word/media/图片1.png"), noise},
+        {QStringLiteral("word/media/image2.png"), noise.left(1000)},
+        {QStringLiteral("word/empty.bin"), QByteArray()},
+        {QStringLiteral("word/large.bin"), large},
+    };
+    ASSERT_EQ(read.size(), expected.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, expected[i].first);
+        EXPECT_TRUE(read[i].data == expected[i].second) << qPrintable(read[i].name);
+    }
+}
+
 TEST(DocxPackage, ElementNestingIsBoundedWhereverAPartIsParsed)
 {
     const int limit = PackageLimits().maxXmlDepth;

@@ -34,8 +34,8 @@ if [ "$rebuild" = 1 ]; then
   # shellcheck disable=SC2046
   "$CXX_FUZZ" -std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -Isrc $(pkg-config --cflags Qt6Core libzip pugixml) \
-    "${SOURCES[@]}" $(pkg-config --libs Qt6Core libzip pugixml) -o "$TARGET"
+    -Isrc $(pkg-config --cflags Qt6Core libzip pugixml zlib) \
+    "${SOURCES[@]}" $(pkg-config --libs Qt6Core libzip pugixml zlib) -o "$TARGET"
 fi
 
 echo "fuzz-import: running for ${RUN_SECONDS}s"

@@ -217,27 +217,24 @@ std::optional<QList<OfflineQuestion>> OfflineStore::questions(int examId, int ac
 
 std::optional<QByteArray> OfflineStore::questionDocument(int examId, int account, qint64 answerRowId)
 {
-    QByteArray bytes;
-    const bool ok = guarded(m_answers.get(), [&](db::Database& db) {
-        bytes = db.scalar(QStringLiteral("SELECT ST_NR FROM STUDENT_SJ_ST WHERE STUDENT_SJ_ST_ID = ? AND "
-                                         "kaoshi_id = ? AND SACCOUNT = ?"),
-                          {answerRowId, examId, account})
-                    .toByteArray();
-    });
-    if (!ok)
-        return std::nullopt;
-    return bytes;
+    return storedDocument("ST_NR", examId, account, answerRowId);
 }
 
 std::optional<QByteArray> OfflineStore::answerDocument(int examId, int account, qint64 answerRowId)
 {
+    return storedDocument("KAOSHEN_DAAN", examId, account, answerRowId);
+}
+
+std::optional<QByteArray> OfflineStore::storedDocument(const char* column, int examId, int account,
+                                                       qint64 answerRowId)
+{
     QByteArray bytes;
     const bool ok = guarded(m_answers.get(), [&](db::Database& db) {
-        bytes =
-            db.scalar(QStringLiteral("SELECT KAOSHEN_DAAN FROM STUDENT_SJ_ST WHERE STUDENT_SJ_ST_ID = ? AND "
-                                     "kaoshi_id = ? AND SACCOUNT = ?"),
-                      {answerRowId, examId, account})
-                .toByteArray();
+        bytes = db.scalar(QStringLiteral("SELECT %1 FROM STUDENT_SJ_ST WHERE STUDENT_SJ_ST_ID = ? AND "
+                                         "kaoshi_id = ? AND SACCOUNT = ?")
+                              .arg(QLatin1String(column)),
+                          {answerRowId, examId, account})
+                    .toByteArray();
     });
     if (!ok)
         return std::nullopt;

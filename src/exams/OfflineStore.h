@@ -82,6 +82,8 @@ public:
 private:
     std::unique_ptr<db::Database> openFile(const QString& fileName, const QString& table);
     template <typename Body> bool guarded(db::Database* db, Body&& body);
+    // One of the row's two documents; `column` is ST_NR or KAOSHEN_DAAN, never outside text.
+    std::optional<QByteArray> storedDocument(const char* column, int examId, int account, qint64 answerRowId);
 
     QString m_folder;
     std::unique_ptr<db::Database> m_watch;

@@ -69,6 +69,10 @@ void Database::applyPragmas()
 {
     if (engine() == Engine::SQLite) {
         execDdl(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // Pages of 16 KB rather than 4 KB for a new file (an existing one keeps its own): the question
+        // bank's documents and web copies then take a quarter of the overflow pages, and an import
+        // writes them in a quarter of the steps.
+        execDdl(QStringLiteral("PRAGMA page_size=16384"));
         // WAL lets readers go on while one client writes; FULL keeps a commit across a power loss.
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         execDdl(QStringLiteral("PRAGMA synchronous=FULL"));

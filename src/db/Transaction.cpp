@@ -32,4 +32,41 @@ void Transaction::commit()
     m_open = false;
 }
 
+namespace {
+
+const QString SavepointName = QStringLiteral("korvo_part");
+
+void runSavepointStatement(Database& db, const QString& sql)
+{
+    QSqlQuery q(db.handle());
+    if (!q.exec(sql))
+        throw DbError(sql, q.lastError());
+}
+
+} // namespace
+
+Savepoint::Savepoint(Database& db) : m_db(db)
+{
+    runSavepointStatement(m_db, QStringLiteral("SAVEPOINT ") + SavepointName);
+    m_open = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (!m_open)
+        return;
+    try {
+        runSavepointStatement(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName);
+        runSavepointStatement(m_db, QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+    } catch (const DbError&) {
+        // The connection is lost or the transaction is gone: its end reports it.
+    }
+}
+
+void Savepoint::release()
+{
+    runSavepointStatement(m_db, QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+    m_open = false;
+}
+
 } // namespace korvo::db

@@ -32,4 +32,22 @@ private:
     bool m_open = false;
 };
 
+// A part of an open transaction that can be taken back alone: release() keeps what it wrote, leaving
+// the scope without release() takes back what it wrote since it began and leaves the transaction
+// open (on PostgreSQL usable again after a failed statement).
+class Savepoint
+{
+public:
+    explicit Savepoint(Database& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void release();
+
+private:
+    Database& m_db;
+    bool m_open = false;
+};
+
 } // namespace korvo::db

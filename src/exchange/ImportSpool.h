@@ -7,9 +7,9 @@
 
 namespace korvo::exchange {
 
-// Keeps the documents of the questions an import has made in a private temporary file until they are
-// written: the size of the whole import is known before anything is stored, and memory holds one
-// question (or one batch) at a time however large the import.
+// Keeps the documents of the questions an import has made in a private temporary file until they may
+// be written (the whole import is known to stay within its limit): memory holds one question (or one
+// batch) at a time however large the import.
 class ImportSpool
 {
 public:

@@ -35,12 +35,28 @@ ImportedQuestionWriter::ImportedQuestionWriter(db::Database& db, int courseId, i
 
 QList<int> ImportedQuestionWriter::write(const QList<ImportedQuestion>& questions)
 {
-    QList<int> ids;
     if (questions.isEmpty())
-        return ids;
+        return {};
+    db::Transaction tx(m_db);
+    const QList<int> ids = writeRows(questions);
+    tx.commit();
+    return ids;
+}
+
+QList<int> ImportedQuestionWriter::writeWithin(const QList<ImportedQuestion>& questions)
+{
+    if (questions.isEmpty())
+        return {};
+    db::Savepoint part(m_db);
+    const QList<int> ids = writeRows(questions);
+    part.release();
+    return ids;
+}
+
+QList<int> ImportedQuestionWriter::writeRows(const QList<ImportedQuestion>& questions)
+{
     const QString mulu = db::courseTable(db::CourseTable::Mulu, m_courseId);
     const QDateTime now = m_db.serverTime();
-    db::Transaction tx(m_db);
     // The catalogue's row is locked before anything is checked or written: a catalogue deleted or
     // divided meanwhile is seen here, and one deleted later waits for these questions and takes them
     // with it.
@@ -56,7 +72,9 @@ QList<int> ImportedQuestionWriter::write(const QList<ImportedQuestion>& question
         rows.add(values(q, now));
     rows.flush();
 
+    QList<int> ids;
     QList<db::ExerciseSets::Entry> entries;
+    ids.reserve(questions.size());
     entries.reserve(questions.size());
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const ImportedQuestion& q = questions[i];
@@ -64,7 +82,6 @@ QList<int> ImportedQuestionWriter::write(const QList<ImportedQuestion>& question
         entries.append({ids.last(), q.parameters.tx, q.score, q.timeLimit});
     }
     db::ExerciseSets(m_db).addQuestions(m_courseId, m_muluId, entries);
-    tx.commit();
     return ids;
 }
 

@@ -4,6 +4,7 @@
 #include "db/CatalogueParameterCheck.h"
 #include "db/CourseTables.h"
 #include "db/Database.h"
+#include "db/Transaction.h"
 #include "exchange/CourseParameterIds.h"
 #include "exchange/ImportDocumentLoader.h"
 #include "exchange/ImportPlanner.h"
@@ -11,12 +12,106 @@
 #include "exchange/ImportTexts.h"
 #include "exchange/ImportedQuestionBuilder.h"
 #include "exchange/ImportedQuestionWriter.h"
+#include "exchange/QuestionBuildThread.h"
 #include "word/MetafilePictures.h"
 #include "word/WordError.h"
 
 #include <optional>
 
 namespace korvo::exchange {
+
+namespace {
+
+// Writes the questions made before the whole import is known, in batches inside one transaction that
+// is kept (commit) only when the import may be stored. A batch that fails is taken back alone and
+// written again question by question; at the first question that cannot be written the writing
+// stops, with the ones before it kept.
+class EarlyWriter
+{
+public:
+    EarlyWriter(db::Database& db, int courseId, int muluId, int batchSize)
+        : m_db(db), m_writer(db, courseId, muluId), m_batchSize(batchSize)
+    {
+    }
+
+    bool failed() const { return m_failed; }
+    const QList<int>& ids() const { return m_ids; }
+
+    void add(ImportedQuestion&& q, qint64 size)
+    {
+        m_batch.append(std::move(q));
+        m_batchBytes += size;
+        if (m_batch.size() >= m_batchSize || m_batchBytes >= WordImport::MaxBatchBytes)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!m_failed && !m_batch.isEmpty()) {
+            try {
+                if (!m_transaction)
+                    m_transaction.emplace(m_db);
+                m_failed = !writeWithin();
+            } catch (const std::exception&) {
+                m_failed = true;
+            }
+        }
+        m_batch.clear();
+        m_batchBytes = 0;
+    }
+
+    // False when the transaction could not be kept: nothing of it stays.
+    bool commit()
+    {
+        if (!m_transaction)
+            return true;
+        try {
+            m_transaction->commit();
+            m_transaction.reset();
+            return true;
+        } catch (const std::exception&) {
+            m_transaction.reset();
+            m_ids.clear();
+            return false;
+        }
+    }
+
+    // Takes back everything written.
+    void abandon()
+    {
+        m_transaction.reset();
+        m_ids.clear();
+    }
+
+private:
+    bool writeWithin()
+    {
+        try {
+            m_ids.append(m_writer.writeWithin(m_batch));
+            return true;
+        } catch (const std::exception&) {
+        }
+        for (const ImportedQuestion& q : m_batch) {
+            try {
+                m_ids.append(m_writer.writeWithin({q}));
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    db::Database& m_db;
+    ImportedQuestionWriter m_writer;
+    const int m_batchSize;
+    std::optional<db::Transaction> m_transaction;
+    QList<ImportedQuestion> m_batch;
+    qint64 m_batchBytes = 0;
+    QList<int> m_ids;
+    bool m_failed = false;
+};
+
+} // namespace
 
 WordImport::WordImport(db::Database& db, int courseId, ImportVariant variant)
     : m_db(db), m_courseId(courseId), m_variant(variant),
@@ -84,13 +179,6 @@ WordImport::Outcome WordImport::importDocument(int muluId, word::DocxPackage& do
     const ImportPlan plan = ImportPlanner::plan(builder.units(), settings);
     const int total = int(plan.questions.size());
 
-    // Every question's documents are made and counted first: an import that would store more than
-    // the limit stores nothing. The documents wait in the spool meanwhile.
-    ImportSpool spool;
-    if (!spool.open()) {
-        ImportMessage::error(ImportTexts::WriteFailed).show();
-        return outcome;
-    }
     // The web copies of the questions need the document's metafile pictures as PNG: one conversion for
     // the whole document instead of one per question.
     if (total > 0) {
@@ -100,33 +188,67 @@ WordImport::Outcome WordImport::importDocument(int muluId, word::DocxPackage& do
             // A damaged part is reported by the question that uses it.
         }
     }
+
+    // The questions' documents are made on a thread of their own while the database stores the ones
+    // made before, in one transaction that is kept only once every question has been made and the
+    // whole import is known to stay within the stored-size limit. The questions from the first one
+    // with warnings on wait in the spool: a warning is said only when the questions before it are in
+    // the bank.
+    EarlyWriter early(m_db, m_courseId, muluId, m_batchSize);
+    // Said with the transaction taken back, so that nobody waits for it while the message is read.
+    const auto refuse = [&early](const ImportMessage& message) {
+        early.abandon();
+        message.show();
+        return Outcome{};
+    };
+    ImportSpool spool;
+    int firstSpooled = -1;
     qint64 storedSize = 0;
     int built = 0;
     std::optional<ImportMessage> buildFailure;
-    for (; built < total; ++built) {
-        if (progress)
-            progress(0, 0);
-        ImportedQuestion q;
-        try {
-            q = builder.build(plan.questions[built], score(), TimeLimit);
-        } catch (const word::WordError& e) {
-            buildFailure = ImportMessage::error(e.message());
-            break;
-        } catch (const std::exception&) {
-            buildFailure = ImportMessage::error(ImportTexts::WriteFailed);
-            break;
-        }
-        storedSize += ImportSpool::storedSize(q);
-        if (storedSize > m_storedSizeLimit) {
-            ImportMessage::reminder(ImportTexts::tooLarge(m_storedSizeLimit)).show();
-            return outcome;
-        }
-        if (!spool.append(q)) {
-            ImportMessage::error(ImportTexts::WriteFailed).show();
-            return outcome;
+    {
+        QuestionBuildThread building(builder, plan.questions, score(), TimeLimit, 2 * MaxBatchBytes);
+        for (;;) {
+            QuestionBuildThread::Next next = building.next(ProgressIntervalMs);
+            if (next.state == QuestionBuildThread::State::Waiting) {
+                if (progress)
+                    progress(int(early.ids().size()), total);
+                continue;
+            }
+            if (next.state == QuestionBuildThread::State::Failed)
+                buildFailure = next.failure;
+            if (next.state != QuestionBuildThread::State::Built)
+                break;
+            const qint64 size = ImportSpool::storedSize(next.question);
+            storedSize += size;
+            if (storedSize > m_storedSizeLimit)
+                return refuse(ImportMessage::reminder(ImportTexts::tooLarge(m_storedSizeLimit)));
+            const int index = built++;
+            if (firstSpooled < 0 && !plan.questions[index].warnings.isEmpty()) {
+                early.flush();
+                if (!early.failed() && !spool.open())
+                    return refuse(ImportMessage::error(ImportTexts::WriteFailed));
+                firstSpooled = index;
+            }
+            if (early.failed()) // only counted from here on, for the limit
+                continue;
+            if (firstSpooled >= 0) {
+                if (!spool.append(next.question))
+                    return refuse(ImportMessage::error(ImportTexts::WriteFailed));
+                continue;
+            }
+            early.add(std::move(next.question), size);
+            if (progress)
+                progress(int(early.ids().size()), total);
         }
     }
-    if (!spool.rewind()) {
+    early.flush();
+    if (!early.commit()) {
+        ImportMessage::error(ImportTexts::WriteFailed).show();
+        return outcome;
+    }
+    outcome.questionIds = early.ids();
+    if (early.failed() || (firstSpooled >= 0 && !spool.rewind())) {
         ImportMessage::error(ImportTexts::WriteFailed).show();
         return outcome;
     }
@@ -137,7 +259,7 @@ WordImport::Outcome WordImport::importDocument(int muluId, word::DocxPackage& do
     // came before in the document is in the bank. A question whose documents could not be made ends
     // the import after its warnings, with the questions before it written.
     const int last = buildFailure ? built : built - 1;
-    for (int i = 0; i <= last; ++i) {
+    for (int i = firstSpooled >= 0 ? firstSpooled : built; i <= last; ++i) {
         const PlannedQuestion& planned = plan.questions[i];
         if (!planned.warnings.isEmpty()) {
             if (!writeBatch(muluId, batch, outcome))

@@ -19,11 +19,12 @@ struct ImportedQuestion;
 
 // Reads the questions of a prepared document into a leaf catalogue of the question bank.
 //
-// The document is read and checked as a whole first, and the documents of its questions are made and
-// their sizes added up (an import beyond the stored-size limit is refused with nothing written); the
-// questions found before anything stopped the reading are then written in batches of one transaction
-// each, so the questions before a faulty one
-// stay in the bank and a question whose answer is wrong is never written. Every message goes to the
+// The document is read and checked as a whole first. The documents of its questions are then made on a
+// thread of their own and their sizes added up, while the questions made so far are written in one
+// transaction that is kept only when the whole import stays within the stored-size limit (an import
+// beyond it is refused with nothing written). From the first question with warnings on, the questions
+// wait until then and are written in batches of one transaction each. The questions before a faulty
+// one stay in the bank and a question whose answer is wrong is never written. Every message goes to the
 // dialog service, in the order a reader of the document meets the causes: a question's warnings just
 // before it is written, the message that stopped the reading after the questions before it.
 //
@@ -54,11 +55,12 @@ public:
     Outcome importDocument(int muluId, word::DocxPackage& document, const Progress& progress = {});
 
     // The most the import may store: documents, web copies and texts of all its questions. An import
-    // beyond it is refused before anything is written.
+    // beyond it is refused with nothing stored.
     void setStoredSizeLimit(qint64 bytes) { m_storedSizeLimit = qMax<qint64>(1, bytes); }
     qint64 storedSizeLimit() const { return m_storedSizeLimit; }
 
-    // Questions per transaction; a batch also ends when its documents pass MaxBatchBytes.
+    // Questions per batch of statements (and per transaction from the first question with warnings
+    // on); a batch also ends when its documents pass MaxBatchBytes.
     void setBatchSize(int questions) { m_batchSize = qMax(1, questions); }
     static constexpr int DefaultBatchSize = 50;
     static constexpr qint64 MaxBatchBytes = 16 * 1024 * 1024;
@@ -66,6 +68,9 @@ public:
     // Score and answer time of the imported questions.
     double score() const { return m_variant == ImportVariant::Plain ? 1.0 : 5.0; }
     static constexpr int TimeLimit = 5;
+
+    // How often the progress is told while the next question is being made.
+    static constexpr int ProgressIntervalMs = 100;
 
 private:
     bool writeBatch(int muluId, const QList<ImportedQuestion>& batch, Outcome& outcome);

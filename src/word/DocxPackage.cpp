@@ -179,12 +179,9 @@ DocxPackage DocxPackage::fromBytes(const QByteArray& bytes, const PackageLimits&
 
 DocxPackage DocxPackage::fromFile(const QString& path, const PackageLimits& limits)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw WordError(Code::Io, QStringLiteral("%1: %2").arg(path, f.errorString()));
-    if (f.size() > limits.maxPackageSize)
-        throw WordError(Code::TooLarge, QStringLiteral("%1: %2 bytes").arg(path).arg(f.size()));
-    return fromBytes(f.readAll(), limits);
+    DocxPackage p;
+    p.load(ZipArchive::readFile(path, limits), limits);
+    return p;
 }
 
 std::optional<WordError> DocxPackage::check(const QByteArray& bytes, const PackageLimits& limits)
@@ -203,8 +200,12 @@ std::optional<WordError> DocxPackage::check(const QByteArray& bytes, const Packa
 
 void DocxPackage::load(const QByteArray& bytes, const PackageLimits& limits)
 {
+    load(ZipArchive::read(bytes, limits), limits);
+}
+
+void DocxPackage::load(const QList<ZipEntry>& entries, const PackageLimits& limits)
+{
     d->limits = limits;
-    const QList<ZipEntry> entries = ZipArchive::read(bytes, limits);
     for (const ZipEntry& e : entries)
         d->parts[e.name.toLower()] = Part{e.name, e.data, nullptr};
     if (!hasPart(QStringLiteral("[Content_Types].xml")))

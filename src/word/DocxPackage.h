@@ -16,6 +16,8 @@
 
 namespace korvo::word {
 
+struct ZipEntry;
+
 struct ImportMemo;
 
 // A WordprocessingML package held in memory: the zip entries, with XML parts parsed on first use and
@@ -131,6 +133,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void load(const QByteArray& bytes, const PackageLimits& limits);
+    void load(const QList<ZipEntry>& entries, const PackageLimits& limits);
     void validateMain();
     // xml() without forgetting what is known of a rels part: for lookups that change nothing.
     pugi::xml_document& parsed(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "word/WordError.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <zip.h>
@@ -204,6 +205,31 @@ QList<ZipEntry> ZipArchive::read(const QByteArray& archive, const PackageLimits&
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.constData(), archive.size(), 0, &error);
+    return readSource(source, error, limits);
+}
+
+QList<ZipEntry> ZipArchive::readFile(const QString& path, const PackageLimits& limits)
+{
+    using Code = WordError::Code;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WordError(Code::Io, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    if (file.size() > limits.maxPackageSize)
+        throw WordError(Code::TooLarge, QStringLiteral("%1: %2 bytes").arg(path).arg(file.size()));
+    if (file.size() < 22 || !file.peek(2).startsWith("PK"))
+        throw WordError(Code::NotAPackage, QStringLiteral("no zip signature"));
+    file.close();
+    // Read where it lies: the compressed bytes pass through libzip's small buffers instead of a copy
+    // of the whole file in memory.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+    return readSource(source, error, limits);
+}
+
+QList<ZipEntry> ZipArchive::readSource(zip_source_t* source, zip_error_t& error, const PackageLimits& limits)
+{
+    using Code = WordError::Code;
     if (!source) {
         QString text = zipErrorText(&error);
         zip_error_fini(&error);

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+struct zip_error;
+struct zip_source;
+
 namespace korvo::word {
 
 // One file of a zip archive.
@@ -25,10 +28,16 @@ class ZipArchive
 public:
     // Throws WordError.
     static QList<ZipEntry> read(const QByteArray& archive, const PackageLimits& limits);
+    // The same from a file, read in place.
+    static QList<ZipEntry> readFile(const QString& path, const PackageLimits& limits);
     static QByteArray write(const QList<ZipEntry>& entries);
 
     // True when the name is a relative path of plain segments that cannot leave the archive.
     static bool isSafeEntryName(const QString& name);
+
+private:
+    // Takes the source (null when it could not be made, error then says why).
+    static QList<ZipEntry> readSource(zip_source* source, zip_error& error, const PackageLimits& limits);
 };
 
 } // namespace korvo::word

@@ -2,7 +2,11 @@
 // messages in order, documents keeping their pictures and tables, and what stays after a failure.
 #include "ExchangeTestSupport.h"
 
+#include "exchange/CourseParameterIds.h"
+#include "exchange/ImportPlanner.h"
 #include "exchange/ImportTexts.h"
+#include "exchange/ImportedQuestionBuilder.h"
+#include "exchange/QuestionBuildThread.h"
 #include "exchange/WordImport.h"
 #include "word/DocumentBuilder.h"
 #include "word/DocumentText.h"
@@ -283,6 +287,9 @@ TEST_P(WordImportTest, ImportBeyondTheStoredSizeLimitWritesNothing)
 {
     WordImport w(db(), course, ImportVariant::Parameters);
     w.setStoredSizeLimit(qint64(1) << 20);
+    // Batches of one: the questions made before the limit is passed have been written, and are taken
+    // back.
+    w.setBatchSize(1);
     const WordImport::Outcome outcome =
         w.importFile(catalogue, importFixture(QStringLiteral("repeated-picture.docx")));
     EXPECT_FALSE(outcome.completed);
@@ -303,6 +310,38 @@ TEST_P(WordImportTest, ImportBeyondTheStoredSizeLimitWritesNothing)
     const QList<StoredQuestion> questions = stored();
     ASSERT_EQ(questions.size(), 10);
     EXPECT_EQ(questions[9].nrText, QStringLiteral("第10题：看图回答。\r"));
+}
+
+TEST_P(WordImportTest, BuildThreadHandsOutQuestionsInOrderAndStopsWhenLeftEarly)
+{
+    word::DocxPackage document = word::DocxPackage::fromFile(importFixture(QStringLiteral("repeated-picture.docx")));
+    ImportedQuestionBuilder builder(document);
+    ImportPlanner::Settings settings;
+    settings.ids = CourseParameterIds::load(db(), course);
+    const ImportPlan plan = ImportPlanner::plan(builder.units(), settings);
+    ASSERT_EQ(plan.questions.size(), 10);
+    const auto next = [](QuestionBuildThread& thread) {
+        QuestionBuildThread::Next n;
+        do
+            n = thread.next(1000);
+        while (n.state == QuestionBuildThread::State::Waiting);
+        return n;
+    };
+    {
+        // One question ahead at most: the thread waits for each to be taken, and is left waiting.
+        QuestionBuildThread thread(builder, plan.questions, 5.0, 5, 1);
+        for (int i = 1; i <= 3; ++i) {
+            const QuestionBuildThread::Next n = next(thread);
+            ASSERT_EQ(n.state, QuestionBuildThread::State::Built);
+            EXPECT_EQ(n.question.nrText, QStringLiteral("第%1题：看图回答。\r").arg(i));
+        }
+    }
+    QuestionBuildThread thread(builder, plan.questions, 5.0, 5, qint64(1) << 30);
+    int built = 0;
+    while (next(thread).state == QuestionBuildThread::State::Built)
+        ++built;
+    EXPECT_EQ(built, 10);
+    EXPECT_EQ(next(thread).state, QuestionBuildThread::State::Finished);
 }
 
 TEST_P(WordImportTest, AWriteFailureKeepsTheBatchesWrittenBefore)

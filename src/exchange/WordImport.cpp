@@ -207,7 +207,7 @@ WordImport::Outcome WordImport::importDocument(int muluId, word::DocxPackage& do
     int built = 0;
     std::optional<ImportMessage> buildFailure;
     {
-        QuestionBuildThread building(builder, plan.questions, score(), TimeLimit, 2 * MaxBatchBytes);
+        QuestionBuildThread building(builder, plan.questions, score(), TimeLimit, MaxBatchBytes);
         for (;;) {
             QuestionBuildThread::Next next = building.next(ProgressIntervalMs);
             if (next.state == QuestionBuildThread::State::Waiting) {

@@ -24,16 +24,17 @@ namespace {
 
 using questionbank::QuestionBankHost;
 
-// The progress of an export or import: window-modal, without a cancel button (an archive half
-// written or a bank half imported is never left behind anyway, so there is nothing to stop cleanly),
-// painted at each step of its scale.
+// The progress of an export or import: modal to every window of the client (an import writes in one
+// transaction, and nothing another window might write on the same connection should go with it),
+// without a cancel button (an archive half written or a bank half imported is never left behind
+// anyway, so there is nothing to stop cleanly), painted at each step of its scale.
 class ArchiveProgressDialog : public QProgressDialog
 {
 public:
     ArchiveProgressDialog(QWidget* parent, const QString& label) : QProgressDialog(parent)
     {
         setObjectName(QStringLiteral("BankArchiveProgress"));
-        setWindowModality(Qt::WindowModal);
+        setWindowModality(Qt::ApplicationModal);
         setCancelButton(nullptr);
         setAutoClose(false);
         setAutoReset(false);

@@ -10,7 +10,9 @@ ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QProgressDialog(pa
 {
     setObjectName(QStringLiteral("ImportProgressDialog"));
     setWindowTitle(ImportTexts::Caption);
-    setWindowModality(Qt::WindowModal);
+    // Modal to every window of the client: the import writes in a transaction that is kept only at its
+    // end, and nothing another window might write meanwhile on the same connection should go with it.
+    setWindowModality(Qt::ApplicationModal);
     setCancelButton(nullptr);
     setAutoClose(false);
     setAutoReset(false);

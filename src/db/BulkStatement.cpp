@@ -10,7 +10,9 @@
 #include <cmath>
 #include <libpq-fe.h>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvo::db {
@@ -253,14 +255,65 @@ using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 // Two settings of the server hold for the statement alone (the caller's transaction gets back the
 // values RESET would give). A generic plan leaves the values as parameters where a plan made for them
 // would copy every one of them into the plan, blobs and all, more than once; lz4 compresses the large
-// values (web copies and documents) several times faster than the default, pglz. Both exist on every
-// supported server; lz4 only where the server was built with it.
-const char* const BulkSettings = "SELECT set_config(name, CASE name WHEN 'plan_cache_mode' THEN "
-                                 "'force_generic_plan' ELSE 'lz4' END, true) "
-                                 "FROM pg_settings WHERE name = 'plan_cache_mode' "
-                                 "OR (name = 'default_toast_compression' AND 'lz4' = ANY(enumvals))";
-const char* const UsualSettings = "SELECT set_config(name, reset_val, true) FROM pg_settings "
-                                  "WHERE name IN ('plan_cache_mode', 'default_toast_compression')";
+// values (web copies and documents) several times faster than the default, pglz. What a server offers
+// and what RESET gives there are read from pg_settings once per connection (reading the view costs the
+// server more than a small statement), then set and given back by name.
+struct BulkSettings
+{
+    QByteArray apply;   // SELECT set_config(…) of the statement's values
+    QByteArray restore; // SELECT set_config(…) of the RESET values, which are its parameters
+    std::vector<QByteArray> resetValues;
+};
+
+BulkSettings readBulkSettings(PGconn* connection)
+{
+    const ResultPtr result(
+        PQexec(connection, "SELECT name, reset_val, 'lz4' = ANY(enumvals) FROM pg_settings "
+                           "WHERE name IN ('plan_cache_mode', 'default_toast_compression') ORDER BY name"),
+        &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw DbError(QStringLiteral("cannot read the server's settings"),
+                      QSqlError(QStringLiteral("QPSQL: Unable to run statement"),
+                                QString::fromUtf8(PQerrorMessage(connection)).trimmed(),
+                                QSqlError::StatementError));
+    QList<QByteArray> apply, restore;
+    BulkSettings settings;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        const QByteArray name = PQgetvalue(result.get(), row, 0);
+        QByteArray value;
+        if (name == "plan_cache_mode")
+            value = "force_generic_plan";
+        else if (qstrcmp(PQgetvalue(result.get(), row, 2), "t") == 0)
+            value = "lz4";
+        else
+            continue;
+        apply << "set_config('" + name + "', '" + value + "', true)";
+        settings.resetValues.emplace_back(PQgetvalue(result.get(), row, 1));
+        restore << "set_config('" + name + "', $" + QByteArray::number(restore.size() + 1) + ", true)";
+    }
+    if (apply.isEmpty())
+        apply << "1", restore << "1";
+    settings.apply = "SELECT " + apply.join(", ");
+    settings.restore = "SELECT " + restore.join(", ");
+    return settings;
+}
+
+const BulkSettings& bulkSettings(PGconn* connection)
+{
+    // A connection is known by its address and its server process: a new connection at the address of
+    // a closed one has a process of its own.
+    static std::mutex mutex;
+    static std::map<std::pair<PGconn*, int>, BulkSettings> known;
+    const std::pair key(connection, PQbackendPID(connection));
+    const std::lock_guard lock(mutex);
+    auto it = known.find(key);
+    if (it == known.end()) {
+        if (known.size() >= 64)
+            known.clear();
+        it = known.emplace(key, readBulkSettings(connection)).first;
+    }
+    return it->second;
+}
 
 [[noreturn]] void fail(PGconn* connection, const PGresult* result, const QString& sql)
 {
@@ -287,16 +340,22 @@ ResultPtr runInPipeline(PGconn* connection, const QByteArray& text, const Parame
     // next one; a pipeline starts only on an idle connection.
     while (PGresult* left = PQgetResult(connection))
         PQclear(left);
+    const BulkSettings& settings = bulkSettings(connection);
+    std::vector<const char*> resetValues;
+    for (const QByteArray& v : settings.resetValues)
+        resetValues.push_back(v.constData());
     if (PQenterPipelineMode(connection) != 1)
         fail(connection, nullptr, sql);
 
     int queued = 0;
-    if (PQsendQueryParams(connection, BulkSettings, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+    if (PQsendQueryParams(connection, settings.apply.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) ==
+            1 &&
         ++queued &&
         PQsendQueryParams(connection, text.constData(), p.count(), p.types(), p.values(), p.lengths(),
                           p.formats(), 0) == 1 &&
         ++queued &&
-        PQsendQueryParams(connection, UsualSettings, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
+        PQsendQueryParams(connection, settings.restore.constData(), int(resetValues.size()), nullptr,
+                          resetValues.data(), nullptr, nullptr, 0) == 1)
         ++queued;
     const QString sendError = queued < 3 ? QString::fromUtf8(PQerrorMessage(connection)) : QString();
 

@@ -104,6 +104,28 @@ TEST_P(BatchInsertTest, AFailingRowTakesBackTheWholeBatch)
     EXPECT_THROW(rows.add({QStringLiteral("x"), 1}), DbError);
 }
 
+// On PostgreSQL a bulk statement runs with a generic plan and lz4 for large values; the caller's
+// transaction keeps its own settings, the first time on a connection and after.
+TEST_P(BatchInsertTest, BulkSettingsHoldForTheStatementAlone)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "settings of the PostgreSQL server";
+    const QString settings = QStringLiteral("SELECT current_setting('plan_cache_mode') || ' ' || "
+                                            "current_setting('default_toast_compression')");
+    const QString before = db().scalar(settings).toString();
+    EXPECT_EQ(before, QStringLiteral("auto pglz"));
+    Transaction tx(db());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const BulkStatement::Result inside = BulkStatement::run(db(), settings, {});
+        ASSERT_EQ(inside.rows.size(), 1);
+        EXPECT_EQ(inside.rows[0].value(0).toString(), QStringLiteral("force_generic_plan lz4"));
+        EXPECT_EQ(db().scalar(settings).toString(), before);
+    }
+    tx.commit();
+    EXPECT_EQ(db().scalar(settings).toString(), before);
+}
+
 // Each row goes in once through a batch and once as a single-row statement through Database::exec;
 // what comes back must be the same, column by column.
 TEST_P(BatchInsertTest, ValuesAreStoredAsDatabaseExecStoresThem)

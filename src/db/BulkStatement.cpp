@@ -298,21 +298,25 @@ BulkSettings readBulkSettings(PGconn* connection)
     return settings;
 }
 
-const BulkSettings& bulkSettings(PGconn* connection)
+BulkSettings bulkSettings(PGconn* connection)
 {
     // A connection is known by its address and its server process: a new connection at the address of
     // a closed one has a process of its own.
     static std::mutex mutex;
     static std::map<std::pair<PGconn*, int>, BulkSettings> known;
     const std::pair key(connection, PQbackendPID(connection));
-    const std::lock_guard lock(mutex);
-    auto it = known.find(key);
-    if (it == known.end()) {
-        if (known.size() >= 64)
-            known.clear();
-        it = known.emplace(key, readBulkSettings(connection)).first;
+    {
+        const std::lock_guard lock(mutex);
+        const auto it = known.find(key);
+        if (it != known.end())
+            return it->second;
     }
-    return it->second;
+    BulkSettings settings = readBulkSettings(connection);
+    const std::lock_guard lock(mutex);
+    if (known.size() >= 64)
+        known.clear();
+    known.emplace(key, settings);
+    return settings;
 }
 
 [[noreturn]] void fail(PGconn* connection, const PGresult* result, const QString& sql)
@@ -340,7 +344,7 @@ ResultPtr runInPipeline(PGconn* connection, const QByteArray& text, const Parame
     // next one; a pipeline starts only on an idle connection.
     while (PGresult* left = PQgetResult(connection))
         PQclear(left);
-    const BulkSettings& settings = bulkSettings(connection);
+    const BulkSettings settings = bulkSettings(connection);
     std::vector<const char*> resetValues;
     for (const QByteArray& v : settings.resetValues)
         resetValues.push_back(v.constData());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .bck reader's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs it on
-# the seed corpus for a while. Exits non-zero when the fuzzer finds a crash, leak or hang; the input
-# that caused it is left in the output folder's artifacts/.
+# the seed corpus for a while. Exits non-zero when the fuzzer finds a crash, leak or hang (3 when the
+# target does not build); the input that caused it is left in the output folder's artifacts/.
 #
 #   scripts/fuzz-archive.sh [seconds]        default 30 seconds
 #   KORVO_FUZZ_DIR=folder                    build and corpus folder (default build-fuzz)
@@ -28,10 +28,13 @@ fi
 if [ "$rebuild" = 1 ]; then
   echo "fuzz-archive: building $TARGET"
   # shellcheck disable=SC2046
-  "$CXX_FUZZ" -std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer \
+  if ! "$CXX_FUZZ" -std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Isrc $(pkg-config --cflags Qt6Core zlib) \
-    "${SOURCES[@]}" $(pkg-config --libs Qt6Core zlib) -o "$TARGET"
+    "${SOURCES[@]}" $(pkg-config --libs Qt6Core zlib) -o "$TARGET"; then
+    echo "fuzz-archive: the fuzz target does not build" >&2
+    exit 3
+  fi
 fi
 
 echo "fuzz-archive: running for ${RUN_SECONDS}s"

@@ -2,7 +2,8 @@
 # Builds the import document reader's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and
 # runs it on the seed corpus for a while: DOCX packages and paragraph texts, planned with every import
 # variant, the first questions cut out as the import does. Exits non-zero when the fuzzer finds a
-# crash, leak or hang; the input that caused it is left in the output folder's artifacts/.
+# crash, leak or hang (3 when the target does not build); the input that caused it is left in the
+# output folder's artifacts/.
 #
 #   scripts/fuzz-import.sh [seconds]         default 30 seconds
 #   KORVO_FUZZ_DIR=folder                    build and corpus folder (default build-fuzz)
@@ -32,10 +33,13 @@ fi
 if [ "$rebuild" = 1 ]; then
   echo "fuzz-import: building $TARGET"
   # shellcheck disable=SC2046
-  "$CXX_FUZZ" -std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer \
+  if ! "$CXX_FUZZ" -std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Isrc $(pkg-config --cflags Qt6Core libzip pugixml zlib) \
-    "${SOURCES[@]}" $(pkg-config --libs Qt6Core libzip pugixml zlib) -o "$TARGET"
+    "${SOURCES[@]}" $(pkg-config --libs Qt6Core libzip pugixml zlib) -o "$TARGET"; then
+    echo "fuzz-import: the fuzz target does not build" >&2
+    exit 3
+  fi
 fi
 
 echo "fuzz-import: running for ${RUN_SECONDS}s"

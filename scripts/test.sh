@@ -15,9 +15,15 @@ trap '"$ROOT/scripts/pg-test-server.sh" stop || true' EXIT
 if command -v clang++ >/dev/null 2>&1; then
   for fuzz in scripts/fuzz-*.sh; do
     [ -x "$fuzz" ] || continue
-    if ! "$fuzz" "${KORVO_FUZZ_SECONDS:-20}" >/tmp/korvo-fuzz.log 2>&1; then
+    status=0
+    "$fuzz" "${KORVO_FUZZ_SECONDS:-20}" >/tmp/korvo-fuzz.log 2>&1 || status=$?
+    if [ "$status" != 0 ]; then
       cat /tmp/korvo-fuzz.log
-      echo "$fuzz found a failing input" >&2
+      if [ "$status" = 3 ]; then
+        echo "$fuzz: the fuzz target does not build" >&2
+      else
+        echo "$fuzz found a failing input" >&2
+      fi
       exit 1
     fi
     echo "$fuzz: no crash in ${KORVO_FUZZ_SECONDS:-20}s"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RandomBytes.h"
 #include "archive/TBackupFile.h"
 
 #include <QBuffer>
@@ -29,15 +30,7 @@ inline QByteArray segmentMagic()
     return QByteArray("EC2", 4); // "EC2" and its zero byte
 }
 
-// Bytes that do not compress.
-inline QByteArray randomBytes(qsizetype size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(rng() & 0xFF);
-    return bytes;
-}
+using korvo::test::randomBytes;
 
 // Document-like text that compresses well.
 inline QByteArray markupBytes(qsizetype size, unsigned seed)

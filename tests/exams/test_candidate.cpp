@@ -1,5 +1,4 @@
-#include "ExamFixture.h"
-#include "TestDatabase.h"
+#include "ExamDbTest.h"
 
 #include "exams/AnswerForms.h"
 #include "exams/CandidateConnection.h"
@@ -48,18 +47,15 @@ struct Client
     std::unique_ptr<CandidateStore> store;
 };
 
-class CandidateTest : public test::DbTest
+class CandidateTest : public test::ExamDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        initSchema();
-        fixture = std::make_unique<test::ExamFixture>(db());
+        ExamDbTest::SetUp();
         fixture->addStandardPaper();
         fixture->addUser(1, QStringLiteral("张三"));
         fixture->addUser(2, QStringLiteral("李四"));
-        fixture->addUser(900, QStringLiteral("阅卷老师"), true);
         invigilator = std::make_unique<exams::InvigilatorStore>(db());
         exam = setUpExam(fixture->paper);
     }
@@ -115,7 +111,6 @@ protected:
         EXPECT_NEAR(double(now.secsTo(t)), double(seconds), 10.0) << t.toString(Qt::ISODate).toStdString();
     }
 
-    std::unique_ptr<test::ExamFixture> fixture;
     std::unique_ptr<exams::InvigilatorStore> invigilator;
     int exam = 0;
     int clients = 0;

@@ -1,6 +1,5 @@
-#include "ExamFixture.h"
+#include "ExamDbTest.h"
 #include "ModalDriver.h"
-#include "TestDatabase.h"
 
 #include "app/DataModule1.h"
 #include "app/SessionState.h"
@@ -68,17 +67,14 @@ QAbstractButton* radioLabelled(QWidget& w, const char* group, const QString& tex
     return nullptr;
 }
 
-class ExamWindowsTest : public test::DbTest
+class ExamWindowsTest : public test::ExamDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        initSchema();
-        fixture = std::make_unique<test::ExamFixture>(db());
+        ExamDbTest::SetUp();
         fixture->addStandardPaper();
         fixture->addUser(1, QStringLiteral("张三"));
-        fixture->addUser(900, QStringLiteral("阅卷老师"), true);
         invigilator = std::make_unique<exams::InvigilatorStore>(db());
         ASSERT_TRUE(app::TDataModule1::instance().connect(scratch().url()));
         session.UserAccount = 1;
@@ -109,7 +105,6 @@ protected:
     ui::ScriptedDialogs dialogs;
     QTemporaryDir temp;
     app::SessionState session;
-    std::unique_ptr<test::ExamFixture> fixture;
     std::unique_ptr<exams::InvigilatorStore> invigilator;
 };
 

@@ -1,5 +1,4 @@
-#include "ExamFixture.h"
-#include "TestDatabase.h"
+#include "ExamDbTest.h"
 
 #include "exams/Invigilation.h"
 
@@ -9,16 +8,13 @@ using exams::InvigilatorStore;
 
 namespace {
 
-class InvigilationTest : public test::DbTest
+class InvigilationTest : public test::ExamDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        initSchema();
-        fixture = std::make_unique<test::ExamFixture>(db());
+        ExamDbTest::SetUp();
         fixture->addStandardPaper();
-        fixture->addUser(900, QStringLiteral("阅卷老师"), true);
         store = std::make_unique<InvigilatorStore>(db());
     }
 
@@ -46,7 +42,6 @@ protected:
                    QStringLiteral("10.0.0.%1").arg(account), count, state});
     }
 
-    std::unique_ptr<test::ExamFixture> fixture;
     std::unique_ptr<InvigilatorStore> store;
 };
 

@@ -1,6 +1,5 @@
 // Offline exams: downloading a started exam into the local store, answering there, handing in.
-#include "ExamFixture.h"
-#include "TestDatabase.h"
+#include "ExamDbTest.h"
 
 #include "app/OfflineTemplates.h"
 #include "exams/AnswerForms.h"
@@ -58,18 +57,15 @@ unsigned modeOf(const QString& file)
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 0777u : 0u;
 }
 
-class OfflineTest : public test::DbTest
+class OfflineTest : public test::ExamDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        initSchema();
-        fixture = std::make_unique<test::ExamFixture>(db());
+        ExamDbTest::SetUp();
         fixture->addStandardPaper();
         for (int account : {1, 2})
             fixture->addUser(account, QStringLiteral("考生%1").arg(account));
-        fixture->addUser(900, QStringLiteral("阅卷老师"), true);
         exams::InvigilatorStore invigilator(db());
         for (const exams::ShortcutPaper& p : invigilator.shortcutPapers())
             exam = invigilator.createExam(p, 60, 30, 900, QStringLiteral("10.0.0.99")).examId;
@@ -131,7 +127,6 @@ protected:
     }
 
     LocalFolder folder;
-    std::unique_ptr<test::ExamFixture> fixture;
     std::vector<std::unique_ptr<exams::OwnConnection>> connections;
     std::vector<std::unique_ptr<CandidateStore>> stores;
     std::unique_ptr<OfflineStore> local;

@@ -1,8 +1,7 @@
 // The offline exam's windows: the download from the selection window, the local selection window and
 // the local exam window.
-#include "ExamFixture.h"
+#include "ExamDbTest.h"
 #include "ModalDriver.h"
-#include "TestDatabase.h"
 
 #include "app/DataModule1.h"
 #include "app/OfflineTemplates.h"
@@ -45,21 +44,18 @@ void click(QWidget& w, const char* name)
     QCoreApplication::processEvents();
 }
 
-class OfflineWindowsTest : public test::DbTest
+class OfflineWindowsTest : public test::ExamDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        initSchema();
-        fixture = std::make_unique<test::ExamFixture>(db());
+        ExamDbTest::SetUp();
         fixture->trueFalse = fixture->addQuestion({1, std::nullopt, true, {}});
         fixture->singleChoice = fixture->addQuestion({2, 4, std::nullopt, QStringLiteral("C")});
         twoOptions = fixture->addQuestion({2, 2, std::nullopt, QStringLiteral("A")});
         fixture->writtenAnswer = fixture->addQuestion({5, std::nullopt, std::nullopt, {}});
         fixture->addPaper({fixture->trueFalse, fixture->singleChoice, twoOptions, fixture->writtenAnswer});
         fixture->addUser(1, QStringLiteral("张三"));
-        fixture->addUser(900, QStringLiteral("阅卷老师"), true);
         exams::InvigilatorStore invigilator(db());
         exam =
             invigilator
@@ -107,7 +103,6 @@ protected:
     ui::ScriptedDialogs dialogs;
     QTemporaryDir temp;
     app::SessionState session;
-    std::unique_ptr<test::ExamFixture> fixture;
     int twoOptions = 0;
     int exam = 0;
 };

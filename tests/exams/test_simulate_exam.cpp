@@ -1,5 +1,4 @@
-#include "ExamFixture.h"
-#include "TestDatabase.h"
+#include "ExamDbTest.h"
 
 #include "korvoctl/Commands.h"
 
@@ -13,16 +12,13 @@ using namespace korvo;
 
 namespace {
 
-class SimulateExamTest : public test::DbTest
+class SimulateExamTest : public test::ExamDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        initSchema();
-        fixture = std::make_unique<test::ExamFixture>(db());
+        ExamDbTest::SetUp();
         fixture->addStandardPaper();
-        fixture->addUser(900, QStringLiteral("阅卷老师"), true);
     }
 
     QString url()
@@ -42,7 +38,6 @@ protected:
         return code;
     }
 
-    std::unique_ptr<test::ExamFixture> fixture;
 };
 
 TEST_P(SimulateExamTest, RehearsesAnExamAndLogsEveryAcknowledgedSave)

@@ -22,6 +22,26 @@ namespace korvo::exchange {
 
 namespace {
 
+// Writes a batch whole or, when that fails and the batch is taken back, question by question up to the
+// first one that cannot be written: false there, with the ones before it written.
+template <typename Write>
+bool writeWholeOrOneByOne(const QList<ImportedQuestion>& batch, QList<int>& ids, const Write& write)
+{
+    try {
+        ids.append(write(batch));
+        return true;
+    } catch (const std::exception&) {
+    }
+    for (const ImportedQuestion& q : batch) {
+        try {
+            ids.append(write(QList<ImportedQuestion>{q}));
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes the questions made before the whole import is known, in batches inside one transaction that
 // is kept (commit) only when the import may be stored. A batch that fails is taken back alone and
 // written again question by question; at the first question that cannot be written the writing
@@ -86,19 +106,9 @@ public:
 private:
     bool writeWithin()
     {
-        try {
-            m_ids.append(m_writer.writeWithin(m_batch));
-            return true;
-        } catch (const std::exception&) {
-        }
-        for (const ImportedQuestion& q : m_batch) {
-            try {
-                m_ids.append(m_writer.writeWithin({q}));
-            } catch (const std::exception&) {
-                return false;
-            }
-        }
-        return true;
+        return writeWholeOrOneByOne(m_batch, m_ids, [this](const QList<ImportedQuestion>& questions) {
+            return m_writer.writeWithin(questions);
+        });
     }
 
     db::Database& m_db;
@@ -310,23 +320,14 @@ bool WordImport::writeBatch(int muluId, const QList<ImportedQuestion>& batch, Ou
 {
     if (batch.isEmpty())
         return true;
+    // Each batch is a transaction of its own: after a failure, every question before the one that
+    // cannot be written stays.
     ImportedQuestionWriter writer(m_db, m_courseId, muluId);
-    try {
-        outcome.questionIds.append(writer.write(batch));
+    if (writeWholeOrOneByOne(batch, outcome.questionIds,
+                             [&writer](const QList<ImportedQuestion>& questions) { return writer.write(questions); }))
         return true;
-    } catch (const std::exception&) {
-    }
-    // The batch was rolled back as a whole: write its questions one by one, so that every question
-    // before the one that cannot be written stays, and stop there.
-    for (const ImportedQuestion& q : batch) {
-        try {
-            outcome.questionIds.append(writer.write({q}));
-        } catch (const std::exception&) {
-            ImportMessage::error(ImportTexts::WriteFailed).show();
-            return false;
-        }
-    }
-    return true;
+    ImportMessage::error(ImportTexts::WriteFailed).show();
+    return false;
 }
 
 } // namespace korvo::exchange

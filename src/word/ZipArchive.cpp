@@ -59,6 +59,19 @@ struct Packed
     bool deflated = false;
 };
 
+// The fields a local header and its directory entry share, from the flags to the name's length.
+void putEntryFields(QByteArray& out, quint16 flags, const Packed& packed, qsizetype size, qsizetype nameSize)
+{
+    put16(out, flags);
+    put16(out, packed.deflated ? 8 : 0);
+    put16(out, DosTime);
+    put16(out, DosDate);
+    put32(out, packed.crc);
+    put32(out, quint32(packed.bytes.size()));
+    put32(out, quint32(size));
+    put16(out, quint16(nameSize));
+}
+
 // Deflated forms of parts met before, per thread. The documents a run writes mostly share their small
 // parts (styles, settings, properties, relationships, content types): those are compressed once.
 class DeflateCache
@@ -344,17 +357,9 @@ QByteArray ZipArchive::write(const QList<ZipEntry>& entries)
             throw WordError(Code::TooLarge, QStringLiteral("zip output past 4 GB at %1").arg(e->name));
         // Bit 11: the name is UTF-8.
         const quint16 flags = name == e->name.toLatin1() ? 0 : 0x0800;
-        const quint16 method = packed.deflated ? 8 : 0;
         put32(out, 0x04034b50);
         put16(out, 20);
-        put16(out, flags);
-        put16(out, method);
-        put16(out, DosTime);
-        put16(out, DosDate);
-        put32(out, packed.crc);
-        put32(out, quint32(packed.bytes.size()));
-        put32(out, quint32(e->data.size()));
-        put16(out, quint16(name.size()));
+        putEntryFields(out, flags, packed, e->data.size(), name.size());
         put16(out, 0);
         out += name;
         out += packed.bytes;
@@ -362,14 +367,7 @@ QByteArray ZipArchive::write(const QList<ZipEntry>& entries)
         put32(directory, 0x02014b50);
         put16(directory, 20);
         put16(directory, 20);
-        put16(directory, flags);
-        put16(directory, method);
-        put16(directory, DosTime);
-        put16(directory, DosDate);
-        put32(directory, packed.crc);
-        put32(directory, quint32(packed.bytes.size()));
-        put32(directory, quint32(e->data.size()));
-        put16(directory, quint16(name.size()));
+        putEntryFields(directory, flags, packed, e->data.size(), name.size());
         put16(directory, 0); // extra field
         put16(directory, 0); // comment
         put16(directory, 0); // disk

@@ -436,4 +436,12 @@ void ExamAnswerWindow::SpeedButton1Click()
     player.exec();
 }
 
+void ExamAnswerWindow::reject()
+{
+    if (m_closed)
+        QDialog::reject();
+    else
+        close();
+}
+
 } // namespace korvo::exams

@@ -78,9 +78,14 @@ protected:
     AnswerForms::Target targetOf(int row) const;
     static void say(const QString& text);
 
+    // Escape closes the window like its close button, so that the answer on screen is saved; once the
+    // window has closed itself it goes.
+    void reject() override;
+
     app::SessionState& m_session;
     ExamScratchFiles m_files;
     bool m_loaded = false;
+    bool m_closed = false;
     int m_current = -1;
     TAnswerForm* m_answerWindow = nullptr;
     QVBoxLayout* m_buttons;

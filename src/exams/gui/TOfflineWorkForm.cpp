@@ -72,12 +72,4 @@ void TOfflineWorkForm::closeEvent(QCloseEvent* event)
     ExamAnswerWindow::closeEvent(event);
 }
 
-void TOfflineWorkForm::reject()
-{
-    if (m_closed)
-        ExamAnswerWindow::reject();
-    else
-        close();
-}
-
 } // namespace korvo::exams

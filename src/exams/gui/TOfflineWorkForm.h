@@ -27,14 +27,11 @@ protected:
     void saveResult(const CandidateAnswer& answer, CandidateStore::Save result) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Escape closes the window like its close button, so that the answer on screen is saved.
-    void reject() override;
 
 private:
     OfflineStore& m_store;
     OfflineScript m_script;
     QDateTime m_end;
-    bool m_closed = false;
 };
 
 } // namespace korvo::exams

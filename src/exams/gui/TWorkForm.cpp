@@ -162,12 +162,4 @@ void TWorkForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TWorkForm::reject()
-{
-    if (m_closed)
-        QDialog::reject();
-    else
-        close();
-}
-
 } // namespace korvo::exams

@@ -28,7 +28,6 @@ protected:
     void writtenAnswerGiven() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void showNotice();
@@ -37,7 +36,6 @@ private:
     ExamTicket m_ticket;
     ExamSession m_exam;
     bool m_closing = false;
-    bool m_closed = false;
     bool m_connectionTrouble = false;
 };
 
